@@ -1,0 +1,65 @@
+// Reads whitespace-separated decimal 32-bit integers from a file descriptor or a memory span.
+// O(1) per byte through a 1 MiB buffer; tested in tests/int_reader_test.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace vesqor {
+
+// Reads like a formatted "%d" read: skips C whitespace (space, \t \n \v \f \r), takes an optional
+// sign and at least one digit, and stops before the first byte that is not a digit. Numbers
+// beyond the 32-bit range keep their value modulo 2^32 (two's complement). Anything else where a
+// number should start (a letter, a lone sign, a NUL byte, the end of the input) fails that read
+// and, like a formatted reader stuck on that byte, every later one.
+class int_reader {
+ public:
+  // Reads the descriptor until end of file or a read error; does not close it.
+  explicit int_reader(int fd);
+  // Reads the bytes [data, data + size), which must outlive the reader.
+  int_reader(const char* data, size_t size);
+
+  // On success stores the number in out; on failure leaves out unchanged.
+  bool read(int32_t& out) {
+    if (failed_) return false;
+    for (;;) {
+      if (p_ == end_ && !refill()) return fail();
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c != ' ' && (c < '\t' || c > '\r')) break;
+      ++p_;
+    }
+    bool negative = false;
+    if (*p_ == '-' || *p_ == '+') {
+      negative = *p_ == '-';
+      ++p_;
+      if (p_ == end_ && !refill()) return fail();
+    }
+    if (!is_digit(*p_)) return fail();
+    uint32_t value = 0;
+    do {
+      value = value * 10 + static_cast<uint32_t>(*p_ - '0');
+      ++p_;
+    } while ((p_ != end_ || refill()) && is_digit(*p_));
+    out = static_cast<int32_t>(negative ? 0u - value : value);
+    return true;
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  static bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+  bool refill();
+
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  const char* p_ = nullptr;
+  const char* end_ = nullptr;
+  bool failed_ = false;
+};
+
+}  // namespace vesqor
