@@ -8,7 +8,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "driver/int_reader.h"
+#include "input/int_reader.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

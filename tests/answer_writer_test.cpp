@@ -1,6 +1,6 @@
 // format_answer against the C library's "%.15f" on the values where an integer formatter can go
 // wrong: rounding ties, carries into the integer part, tiny and negative values, the range edge.
-#include "driver/answer_writer.h"
+#include "output/answer_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@ namespace vesqor {
 namespace {
 
 std::string ours(double d) {
-  char buf[400];
+  char buf[vesqor::answer_max];
   return std::string(buf, format_answer(static_cast<long double>(d), buf));
 }
 
 std::string libc(double d) {
-  char buf[400];
+  char buf[vesqor::answer_max];
   return std::string(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%.15f\n", d)));
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "check/scanner.h"
-#include "driver/int_reader.h"
+#include "input/int_reader.h"
 
 namespace vesqor::check {
 namespace {

@@ -1,6 +1,7 @@
 // vesqor-gen writes well-formed input of each shape: counts that match the numbers that follow,
 // the promised order and ranges, the reported segment count, and the same bytes for a seed.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -150,6 +151,27 @@ TEST(GenInput, ShapesAreWellFormed) {
 TEST(GenInput, SeedDecidesTheBytes) {
   EXPECT_EQ(run_gen("cases", 9, 1000).text, run_gen("cases", 9, 1000).text);
   EXPECT_NE(run_gen("cases", 9, 1000).text, run_gen("cases", 10, 1000).text);
+}
+
+// A malformed command line is an error with the usage text and exit status 2, never a file.
+TEST(GenInput, CommandLineIsStrict) {
+  struct row {
+    const char* args;
+    int status;
+  };
+  const row rows[] = {
+      {"--help", 0},        {"--version", 0},     {"", 2},
+      {"items", 2},         {"items 1x", 2},      {"items -1", 2},
+      {"items 1 0", 2},     {"items 1 10001", 2}, {"items 1 5 7", 2},
+      {"bogus 1", 2},       {"items 1 2.5", 2},   {"items ' 1'", 2},
+      {"cases 1 10000", 0},
+  };
+  for (const row& r : rows) {
+    const std::string cmd = "'" VESQOR_GEN "' " + std::string(r.args) + " >/dev/null 2>&1";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << r.args;
+    EXPECT_EQ(WEXITSTATUS(raw), r.status) << r.args;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // int_reader reads like "%d": C whitespace, signs, leading zeros, values wrapped modulo 2^32, and
 // a failure that sticks; also across the boundaries of its file buffer.
-#include "driver/int_reader.h"
+#include "input/int_reader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -6,6 +6,8 @@
 #include <array>
 #include <vector>
 
+#include "timeline/segment.h"
+
 namespace vesqor {
 namespace {
 
@@ -51,6 +53,29 @@ TEST(NormaliseItem, LengthWrapsAsA32BitDifference) {
   EXPECT_EQ(segment_len(-2147483647 - 1, 2147483647), -1);
   EXPECT_EQ(segment_len(2147483647, -2147483647 - 1), 1);
   EXPECT_EQ(segment_len(3, 10), 7);
+}
+
+TEST(NormaliseItemDeathTest, CallOrderIsAsserted) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are compiled out";
+#else
+  collect sink;
+  EXPECT_DEATH(
+      {
+        normalise_item<collect> item(5, sink);
+        item.finish();
+        item.add(0, 1, 1);
+      },
+      "add after finish");
+  EXPECT_DEATH(
+      {
+        normalise_item<collect> item(5, sink);
+        item.add(0, 1, 1);
+        item.finish();
+        item.finish();
+      },
+      "finish called twice");
+#endif
 }
 
 }  // namespace

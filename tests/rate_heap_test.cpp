@@ -1,10 +1,10 @@
-// rate_heap's tie rules, by hand on small heaps and against the standard heap algorithms (which
-// move equal elements the same way) over random rate sequences full of ties.
+// rate_heap's tie rules by hand on small heaps, its order checked after every operation, and its
+// equal-rate moves against std::priority_queue (the reference model's heap) over random ties.
 #include "solver/rate_heap.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <queue>
 #include <random>
 #include <vector>
 
@@ -37,32 +37,48 @@ TEST(RateHeap, NewEntryDoesNotRiseAboveEqualRate) {
   EXPECT_EQ(h.top().seq, 3u);
 }
 
-TEST(RateHeap, MatchesStandardHeapOnRandomTies) {
+// The reference model relies on std::priority_queue moving equal rates exactly as rate_heap does;
+// the heap order is checked after every push and pop.
+TEST(RateHeap, MatchesPriorityQueueOnRandomTies) {
   auto greater_rate = [](const heap_entry& a, const heap_entry& b) { return a.rate > b.rate; };
   std::mt19937 rng(12345);
-  for (int round = 0; round < 2000; ++round) {
-    const int distinct = 1 + static_cast<int>(rng() % 4);
+  for (int round = 0; round < 4000; ++round) {
+    std::priority_queue<heap_entry, std::vector<heap_entry>, decltype(greater_rate)> model(
+        greater_rate);
     rate_heap h;
-    std::vector<heap_entry> model;
+    const int distinct = 1 + static_cast<int>(rng() % 4);
+    const unsigned push_in_5 = 3 + static_cast<unsigned>(round % 2);  // 3 or 4 pushes in 5 steps
+    const int steps = 1 + static_cast<int>(rng() % 300);
     uint32_t seq = 0;
-    const int steps = 1 + static_cast<int>(rng() % 200);
     for (int step = 0; step < steps; ++step) {
-      if (model.empty() || rng() % 3 != 0) {
+      if (model.empty() || rng() % 5 < push_in_5) {
         const heap_entry x = entry(static_cast<int32_t>(rng() % distinct) - 1, seq++);
         h.push(x);
-        model.push_back(x);
-        std::push_heap(model.begin(), model.end(), greater_rate);
+        model.push(x);
       } else {
-        std::pop_heap(model.begin(), model.end(), greater_rate);
-        model.pop_back();
+        model.pop();
         h.pop();
       }
+      ASSERT_TRUE(h.valid()) << "round " << round << " step " << step;
       ASSERT_EQ(h.size(), model.size());
       if (!model.empty()) {
-        ASSERT_EQ(h.top().seq, model.front().seq) << "round " << round;
+        ASSERT_EQ(h.top().seq, model.top().seq) << "round " << round << " step " << step;
       }
     }
   }
+}
+
+TEST(RateHeapDeathTest, EmptyHeapHasNoTop) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are compiled out";
+#else
+  rate_heap h;
+  EXPECT_DEATH(h.top(), "top of an empty heap");
+  EXPECT_DEATH(h.pop(), "pop on an empty heap");
+  h.push(entry(1, 0));
+  h.pop();
+  EXPECT_DEATH(h.pop(), "pop on an empty heap");
+#endif
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "driver/answer_writer.h"
+#include "output/answer_writer.h"
 #include "reference/reference_model.h"
+#include "solver/sweep_impl.h"
 #include "solver/tolerance.h"
 
 namespace vesqor {
@@ -27,7 +29,7 @@ long double solve(int32_t k, int32_t t, const std::vector<seg>& segs) {
 }
 
 std::string printed(long double v) {
-  char buf[400];
+  char buf[vesqor::answer_max];
   return std::string(buf, format_answer(v, buf));
 }
 
@@ -135,6 +137,40 @@ TEST(Sweep, ShortcutsAgreeWithTheReferenceSweep) {
       }
     }
   }
+}
+
+// What an observer sees of the worked example: the fillers skipped in order, each candidate
+// that lowered the best time with its operands, and with speed-up 1 the stop.
+struct recorder {
+  std::vector<std::string>* log;
+  void skipped(const heap_entry& e, bool is_current) {
+    log->push_back("skip " + std::to_string(e.seq) + (is_current ? " current" : ""));
+  }
+  void improved(const candidate& c) {
+    log->push_back(std::string(c.kind == candidate_kind::finish_inside ? "finish " : "partial ") +
+                   std::to_string(c.seq) + " " + printed(c.value).substr(0, 8) + " " +
+                   std::to_string(c.numerator) + "/" + std::to_string(c.divisor));
+  }
+  void stopped(const speedup_stop& stop) {
+    log->push_back("stop " + std::to_string(stop.seq) + " " + printed(stop.value).substr(0, 8) +
+                   " " + std::to_string(stop.missing) + "/" + std::to_string(stop.rate));
+  }
+};
+
+std::vector<std::string> observe(int32_t k, int32_t t) {
+  std::vector<std::string> log;
+  basic_sweep<recorder> s(k, t, recorder{&log});
+  for (const seg& g : example) s.settle_segment(g.len, g.rate);
+  EXPECT_EQ(printed(s.answer()), printed(solve(k, t, example)));
+  return log;
+}
+
+TEST(Sweep, ObserverSeesSkipsCandidatesAndStop) {
+  EXPECT_EQ(observe(2, 12),
+            (std::vector<std::string>{"finish 3 6.666666 2/3", "skip 0", "finish 3 5.666666 2/3",
+                                      "skip 2", "finish 3 4.666666 2/3", "skip 4 current"}));
+  EXPECT_EQ(observe(1, 12), (std::vector<std::string>{"stop 3 6.666666 2/3"}));
+  EXPECT_TRUE(observe(2, 20).empty());
 }
 
 }  // namespace

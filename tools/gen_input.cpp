@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include "cli/parse_number.h"
+
 namespace {
 
 // splitmix64: a fixed generator, so a seed gives the same file on every platform.
@@ -158,17 +160,34 @@ void hoard(random_source& rng, int64_t div) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
-    std::fputs("usage: vesqor-gen items|long|cases|churn|hoard SEED [DIVISOR]\n", stderr);
+  static const char usage[] =
+      "usage: vesqor-gen SHAPE SEED [DIVISOR]\n"
+      "Writes a vesqor input file of the given shape to standard output and its number of\n"
+      "listed segments to standard error. The same SEED gives the same file.\n"
+      "\n"
+      "  SHAPE    items, long, cases, churn or hoard\n"
+      "  SEED     any number from 0 to 18446744073709551615\n"
+      "  DIVISOR  1 to 10000 (default 1): divides every count, for small files of the shape\n"
+      "\n"
+      "  --help     show this help and exit\n"
+      "  --version  show the version and exit\n";
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("vesqor-gen 1.0");
+    return 0;
+  }
+  uint64_t seed = 0, divisor = 1;
+  if (argc < 3 || argc > 4 || !vesqor::parse_number(argv[2], seed) ||
+      (argc == 4 && !vesqor::parse_number(argv[3], divisor, 1, 10000))) {
+    std::fprintf(stderr, "vesqor-gen: bad command line\n%s", usage);
     return 2;
   }
   const std::string shape = argv[1];
-  random_source rng(std::strtoull(argv[2], nullptr, 10));
-  const int64_t div = argc == 4 ? std::strtoll(argv[3], nullptr, 10) : 1;
-  if (div < 1 || div > 10000) {
-    std::fputs("vesqor-gen: DIVISOR must be 1..10000\n", stderr);
-    return 2;
-  }
+  random_source rng(seed);
+  const auto div = static_cast<int64_t>(divisor);
   if (shape == "items") {
     items(rng, div);
   } else if (shape == "long") {
@@ -180,7 +199,7 @@ int main(int argc, char** argv) {
   } else if (shape == "hoard") {
     hoard(rng, div);
   } else {
-    std::fprintf(stderr, "vesqor-gen: unknown shape '%s'\n", argv[1]);
+    std::fprintf(stderr, "vesqor-gen: unknown shape \"%s\"\n%s", argv[1], usage);
     return 2;
   }
   out.flush();

@@ -7,9 +7,12 @@
 #include <sstream>
 #include <vector>
 
+#include "check/emitted.h"
 #include "check/report.h"
 #include "check/scanner.h"
+#include "input/case_size.h"
 #include "timeline/normalise_item.h"
+#include "timeline/segment.h"
 
 namespace vesqor::check {
 
@@ -38,20 +41,10 @@ std::string join(const std::vector<std::string>& parts) {
   return out;
 }
 
-// The segments an item is normalised into, at most two per listed segment and one at its end.
-struct emitted {
-  struct seg {
-    int32_t start, end;
-  };
-  seg segs[2];
-  int count = 0;
-  void operator()(int32_t start, int32_t end, int32_t) { segs[count++] = {start, end}; }
-};
-
 class walker {
  public:
   walker(scanner& in, report& rep, uint64_t max_segments)
-      : in_(in), rep_(rep), max_(max_segments) {}
+      : in_(in), rep_(rep), size_(max_segments) {}
 
   void run();
   const totals& counted() const { return totals_; }
@@ -62,16 +55,16 @@ class walker {
   got field(const char* name, int32_t& v, pos& at);
   std::string where() const;
   void ends_inside(int read);
-  bool too_large(uint64_t declared, const char* name, int32_t v, pos at);
+  bool too_large(bool fits, const char* name, int32_t v, pos at);
   bool test_case(int32_t n);
   bool item(int32_t len, int32_t m, pos len_at);
   void segment(int32_t s, int32_t e, int32_t r, const pos (&at)[3]);
   void length(emitted::seg g, const char* what, pos at);
-  void score(int64_t gain, pos at);
+  void score(int64_t segment_gain, pos at);
 
   scanner& in_;
   report& rep_;
-  uint64_t max_;
+  case_size size_;
   totals totals_;
   token tok_;
   // Where reading stands, counted from 1 (0: not inside one).
@@ -105,22 +98,22 @@ walker::got walker::field(const char* name, int32_t& v, pos& at) {
   in_.next(tok_);
   if (tok_.kind == token::type::end) return got::end;
   if (tok_.kind == token::type::other) {
-    if (rep_.error(kind::not_integer)) {
+    if (rep_.error(finding::not_integer)) {
       std::string text = cat(where(), ": ", name, " is not an integer: found ", in_.quoted());
       if (tok_.joined) text += cat(" (directly after ", prev_name_, " ", prev_value_, ")");
-      rep_.add(kind::not_integer, tok_.at, text + "; reading stops here");
+      rep_.add(finding::not_integer, tok_.at, text + "; reading stops here");
     }
     return got::stop;
   }
-  if (tok_.joined && rep_.warn(kind::unseparated)) {
-    rep_.add(kind::unseparated, tok_.at,
+  if (tok_.joined && rep_.warn(finding::unseparated)) {
+    rep_.add(finding::unseparated, tok_.at,
              cat(where(), ": ", name, " ", tok_.value, " directly follows ", prev_name_, " ",
                  prev_value_, " without whitespace (read as two numbers)"));
   }
-  if (tok_.out_of_range && rep_.error(kind::out_of_range)) {
+  if (tok_.out_of_range && rep_.error(finding::out_of_range)) {
     std::string found = in_.quoted();
     if (in_.digits() > 20) found += cat(" (", in_.digits(), " digits)");
-    rep_.add(kind::out_of_range, tok_.at,
+    rep_.add(finding::out_of_range, tok_.at,
              cat(where(), ": ", name, " is outside the 32-bit range: found ", found, ", read as ",
                  tok_.value));
   }
@@ -133,7 +126,7 @@ walker::got walker::field(const char* name, int32_t& v, pos& at) {
 
 // The file ended before field `read` (counted from 0) of the item line (seg_ == 0) or segment.
 void walker::ends_inside(int read) {
-  if (!rep_.error(kind::ends_inside)) return;
+  if (!rep_.error(finding::ends_inside)) return;
   std::vector<std::string> parts;
   int64_t first_item = item_ + 1;
   if (seg_ == 0) {
@@ -147,16 +140,17 @@ void walker::ends_inside(int read) {
     if (first_seg <= m_) parts.push_back(cat(span("segment", first_seg, m_), " of item ", item_));
   }
   if (first_item <= n_) parts.push_back(span("item", first_item, n_));
-  rep_.add(kind::ends_inside, in_.here(),
+  rep_.add(finding::ends_inside, in_.here(),
            cat("file ends inside test case ", case_, ": missing ", join(parts)));
 }
 
-bool walker::too_large(uint64_t declared, const char* name, int32_t v, pos at) {
-  if (declared <= max_) return false;
-  if (rep_.error(kind::too_large)) {
-    rep_.add(kind::too_large, at,
+// A count that case_size did not accept (fits false); it is known not to be negative.
+bool walker::too_large(bool fits, const char* name, int32_t v, pos at) {
+  if (fits) return false;
+  if (rep_.error(finding::too_large)) {
+    rep_.add(finding::too_large, at,
              cat(where(), ": ", name, " ", v, " makes the test case too large: its counts allow ",
-                 declared, " segments, the solver refuses more than ", max_,
+                 size_.bound(), " segments, the solver refuses more than ", size_.limit(),
                  " on this machine and stops"));
   }
   return true;
@@ -176,16 +170,16 @@ void walker::run() {
       if (g == got::end) break;
     }
     if (read == 0) {
-      if (totals_.test_cases == 0 && rep_.warn(kind::no_test_case)) {
-        rep_.add(kind::no_test_case, pos{}, "no test case in the file");
+      if (totals_.test_cases == 0 && rep_.warn(finding::no_test_case)) {
+        rep_.add(finding::no_test_case, pos{}, "no test case in the file");
       }
       return;
     }
     if (read < 3) {
-      if (rep_.error(kind::incomplete_header)) {
+      if (rep_.error(finding::incomplete_header)) {
         std::string found = cat(names[0], " ", h[0]);
         if (read == 2) found += cat(", ", names[1], " ", h[1]);
-        rep_.add(kind::incomplete_header, at[0],
+        rep_.add(finding::incomplete_header, at[0],
                  cat("test case ", case_, ": incomplete header at the end of the file: found ",
                      read, " of its 3 numbers (", found, "); the solver ignores it"));
       }
@@ -193,21 +187,21 @@ void walker::run() {
     }
     ++totals_.test_cases;
     if (h[0] < 0) {
-      if (rep_.error(kind::negative_count)) {
-        rep_.add(kind::negative_count, at[0],
+      if (rep_.error(finding::negative_count)) {
+        rep_.add(finding::negative_count, at[0],
                  cat(where(), ": item count is negative (found ", h[0],
                      "): the solver refuses the test case and stops"));
       }
       return;
     }
-    if (too_large(static_cast<uint64_t>(h[0]), names[0], h[0], at[0])) return;
-    if (h[1] <= 0 && rep_.warn(kind::speedup)) {
-      rep_.add(kind::speedup, at[1],
+    if (too_large(size_.start(h[0]), names[0], h[0], at[0])) return;
+    if (h[1] <= 0 && rep_.warn(finding::speedup)) {
+      rep_.add(finding::speedup, at[1],
                cat(where(), ": speed-up is 0 or less (found ", h[1],
                    "): skipped segments take infinite, undefined or negative time"));
     }
-    if (h[2] <= 0 && rep_.warn(kind::target)) {
-      rep_.add(kind::target, at[2],
+    if (h[2] <= 0 && rep_.warn(finding::target)) {
+      rep_.add(finding::target, at[2],
                cat(where(), ": target is 0 or less (found ", h[2], "): ",
                    h[1] == 1 ? "with speed-up 1 the first segment's rate becomes a divisor "
                                "(-inf, nan or a negative answer)"
@@ -222,7 +216,6 @@ bool walker::test_case(int32_t n) {
   n_ = n;
   gains_up_ = gains_down_ = 0;
   score_warned_ = false;
-  uint64_t declared = static_cast<uint64_t>(n);
   for (int32_t i = 0; i < n; ++i) {
     item_ = i + 1;
     seg_ = 0;
@@ -236,15 +229,14 @@ bool walker::test_case(int32_t n) {
     if (g != got::value) return false;
     ++totals_.items;
     if (m < 0) {
-      if (rep_.error(kind::negative_count)) {
-        rep_.add(kind::negative_count, m_at,
+      if (rep_.error(finding::negative_count)) {
+        rep_.add(finding::negative_count, m_at,
                  cat(where(), ": segment count is negative (found ", m,
                      "): the solver refuses the test case and stops"));
       }
       return false;
     }
-    declared += 2 * static_cast<uint64_t>(m);
-    if (too_large(declared, "segment count", m, m_at)) return false;
+    if (too_large(size_.add_item(m), "segment count", m, m_at)) return false;
     if (!item(len, m, len_at)) return false;
   }
   return true;
@@ -253,8 +245,9 @@ bool walker::test_case(int32_t n) {
 bool walker::item(int32_t len, int32_t m, pos len_at) {
   m_ = m;
   len_ = len;
-  if (len < 0 && rep_.warn(kind::negative_length)) {
-    rep_.add(kind::negative_length, len_at, cat(where(), ": length is negative (found ", len, ")"));
+  if (len < 0 && rep_.warn(finding::negative_length)) {
+    rep_.add(finding::negative_length, len_at,
+             cat(where(), ": length is negative (found ", len, ")"));
   }
   normalise_item<emitted> norm(len, out_);
   static const char* const names[3] = {"start", "end", "rate"};
@@ -281,25 +274,25 @@ bool walker::item(int32_t len, int32_t m, pos len_at) {
 }
 
 void walker::segment(int32_t s, int32_t e, int32_t r, const pos (&at)[3]) {
-  if (e < s && rep_.warn(kind::end_before_start)) {
-    rep_.add(kind::end_before_start, at[1],
+  if (e < s && rep_.warn(finding::end_before_start)) {
+    rep_.add(finding::end_before_start, at[1],
              cat(where(), ": ends before it starts (start ", s, ", end ", e, ")"));
   }
-  if ((std::min(s, e) < 0 || std::max(s, e) > len_) && rep_.warn(kind::outside_item)) {
-    rep_.add(kind::outside_item, s < 0 || s > len_ ? at[0] : at[1],
+  if ((std::min(s, e) < 0 || std::max(s, e) > len_) && rep_.warn(finding::outside_item)) {
+    rep_.add(finding::outside_item, s < 0 || s > len_ ? at[0] : at[1],
              cat(where(), ": [", s, ", ", e, ") reaches outside the item [0, ", len_, "]"));
   }
-  if (seg_ > 1 && s < prev_end_ && rep_.warn(kind::out_of_order)) {
-    rep_.add(kind::out_of_order, at[0],
+  if (seg_ > 1 && s < prev_end_ && rep_.warn(finding::out_of_order)) {
+    rep_.add(finding::out_of_order, at[0],
              s < prev_start_ ? cat(where(), ": out of order: starts at ", s, ", before segment ",
                                    seg_ - 1, " starts at ", prev_start_)
                              : cat(where(), ": overlaps segment ", seg_ - 1, ": starts at ", s,
                                    ", before it ends at ", prev_end_));
   }
-  if (r < 0 && rep_.warn(kind::negative_rate)) {
-    rep_.add(kind::negative_rate, at[2], cat(where(), ": rate is negative (found ", r, ")"));
+  if (r < 0 && rep_.warn(finding::negative_rate)) {
+    rep_.add(finding::negative_rate, at[2], cat(where(), ": rate is negative (found ", r, ")"));
   }
-  score(static_cast<int64_t>(segment_len(s, e)) * r, at[2]);
+  score(gain(segment_len(s, e), r), at[2]);
   prev_start_ = s;
   prev_end_ = e;
   prev_end_at_ = at[1];
@@ -310,30 +303,31 @@ void walker::segment(int32_t s, int32_t e, int32_t r, const pos (&at)[3]) {
 void walker::length(emitted::seg g, const char* what, pos at) {
   const int64_t exact = static_cast<int64_t>(g.end) - g.start;
   const int32_t wrapped = segment_len(g.start, g.end);
-  if (exact == wrapped || !rep_.warn(kind::length_wraps)) return;
+  if (exact == wrapped || !rep_.warn(finding::length_wraps)) return;
   const std::string text = what ? cat(what, ", [", g.start, ", ", g.end, "), has length ", exact,
                                       ", which wraps to ", wrapped, " in 32 bits")
                                 : cat("length ", g.end, " - ", g.start, " = ", exact, " wraps to ",
                                       wrapped, " in 32 bits");
-  rep_.add(kind::length_wraps, at, cat(where(), ": ", text));
+  rep_.add(finding::length_wraps, at, cat(where(), ": ", text));
 }
 
-void walker::score(int64_t gain, pos at) {
-  if (score_warned_ || gain == 0) return;
-  uint64_t& total = gain > 0 ? gains_up_ : gains_down_;
-  total += gain > 0 ? static_cast<uint64_t>(gain) : 0 - static_cast<uint64_t>(gain);
+void walker::score(int64_t segment_gain, pos at) {
+  if (score_warned_ || segment_gain == 0) return;
+  uint64_t& total = segment_gain > 0 ? gains_up_ : gains_down_;
+  total += segment_gain > 0 ? static_cast<uint64_t>(segment_gain)
+                            : 0 - static_cast<uint64_t>(segment_gain);
   if (total <= score_limit) return;
   score_warned_ = true;
-  if (!rep_.warn(kind::score_wraps)) return;
-  rep_.add(kind::score_wraps, at,
-           gain > 0 ? cat(where(),
-                          ": score may wrap around 64 bits: positive gains (length x rate) "
-                          "total ",
-                          total, " here, more than ", score_limit)
-                    : cat(where(),
-                          ": score may wrap around 64 bits: negative gains (length x rate) "
-                          "total -",
-                          total, " here, beyond -", score_limit));
+  if (!rep_.warn(finding::score_wraps)) return;
+  rep_.add(finding::score_wraps, at,
+           segment_gain > 0 ? cat(where(),
+                                  ": score may wrap around 64 bits: positive gains (length x rate) "
+                                  "total ",
+                                  total, " here, more than ", score_limit)
+                            : cat(where(),
+                                  ": score may wrap around 64 bits: negative gains (length x rate) "
+                                  "total -",
+                                  total, " here, beyond -", score_limit));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace vesqor::check {
 inline constexpr uint64_t score_limit = (uint64_t{1} << 63) - (uint64_t{1} << 31);
 
 // Checks the file open on fd, printing diagnostics and a summary line to out under the name
-// file. max_segments is the solver's limit per test case (see run_cases.h). Returns the exit
-// status: 0 within the contract, 1 when errors were found, 2 when a read failed (the reason
+// file. max_segments is the solver's limit per test case (see solver/heap_limit.h). Returns the
+// exit status: 0 within the contract, 1 when errors were found, 2 when a read failed (the reason
 // then goes to err).
 int check_file(int fd, const std::string& file, std::FILE* out, std::FILE* err,
                uint64_t max_segments);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "check/check_file.h"
-#include "driver/run_cases.h"
+#include "solver/heap_limit.h"
 
 namespace {
 

@@ -8,45 +8,45 @@ namespace vesqor::check {
 
 namespace {
 
-bool is_error(kind k) {
-  return k <= kind::incomplete_header;
+bool is_error(finding k) {
+  return k <= finding::incomplete_header;
 }
 
-const char* label(kind k) {
+const char* label(finding k) {
   switch (k) {
-    case kind::not_integer:
+    case finding::not_integer:
       return "not an integer";
-    case kind::out_of_range:
+    case finding::out_of_range:
       return "outside the 32-bit range";
-    case kind::negative_count:
+    case finding::negative_count:
       return "negative count";
-    case kind::too_large:
+    case finding::too_large:
       return "test case too large";
-    case kind::ends_inside:
+    case finding::ends_inside:
       return "file ends inside a test case";
-    case kind::incomplete_header:
+    case finding::incomplete_header:
       return "incomplete header";
-    case kind::no_test_case:
+    case finding::no_test_case:
       return "no test case";
-    case kind::unseparated:
+    case finding::unseparated:
       return "numbers not separated";
-    case kind::speedup:
+    case finding::speedup:
       return "speed-up 0 or less";
-    case kind::target:
+    case finding::target:
       return "target 0 or less";
-    case kind::negative_length:
+    case finding::negative_length:
       return "negative item length";
-    case kind::end_before_start:
+    case finding::end_before_start:
       return "segment end before start";
-    case kind::outside_item:
+    case finding::outside_item:
       return "segment outside its item";
-    case kind::out_of_order:
+    case finding::out_of_order:
       return "segments out of order or overlapping";
-    case kind::negative_rate:
+    case finding::negative_rate:
       return "negative rate";
-    case kind::length_wraps:
+    case finding::length_wraps:
       return "length wraps";
-    case kind::score_wraps:
+    case finding::score_wraps:
       return "score may wrap";
   }
   return "";
@@ -58,7 +58,7 @@ std::string count(uint64_t n, const char* one, const char* many) {
 
 }  // namespace
 
-bool report::error(kind k) {
+bool report::error(finding k) {
   ++errors_;
   const size_t i = static_cast<size_t>(k);
   if (shown_[i] < shown_max) {
@@ -69,7 +69,7 @@ bool report::error(kind k) {
   return false;
 }
 
-bool report::warn(kind k) {
+bool report::warn(finding k) {
   const size_t i = static_cast<size_t>(k);
   const uint32_t bit = uint32_t{1} << i;
   if (seen_ & bit) {
@@ -86,7 +86,7 @@ bool report::warn(kind k) {
   return false;
 }
 
-void report::add(kind k, pos at, std::string text) {
+void report::add(finding k, pos at, std::string text) {
   pending_.push_back({at, k, std::move(text)});
 }
 
@@ -111,9 +111,9 @@ void report::end_case() {
 
 void report::finish(const totals& t) {
   end_case();
-  for (size_t i = 0; i < kind_count; ++i) {
+  for (size_t i = 0; i < finding_count; ++i) {
     if (!hidden_[i]) continue;
-    const kind k = static_cast<kind>(i);
+    const finding k = static_cast<finding>(i);
     std::fprintf(out_, "%s: note: %llu more \"%s\" %s not shown\n", file_.c_str(),
                  static_cast<unsigned long long>(hidden_[i]), label(k),
                  is_error(k) ? (hidden_[i] == 1 ? "error" : "errors")

@@ -12,7 +12,7 @@
 
 namespace vesqor::check {
 
-enum class kind : uint8_t {
+enum class finding : uint8_t {
   // errors: the file lies outside the solver's input contract
   not_integer,
   out_of_range,
@@ -33,7 +33,7 @@ enum class kind : uint8_t {
   length_wraps,
   score_wraps,
 };
-inline constexpr size_t kind_count = static_cast<size_t>(kind::score_wraps) + 1;
+inline constexpr size_t finding_count = static_cast<size_t>(finding::score_wraps) + 1;
 
 struct totals {
   uint64_t test_cases = 0;
@@ -48,12 +48,12 @@ class report {
   report(std::string file, std::FILE* out) : file_(std::move(file)), out_(out) {}
 
   // Counts an error; true when it is to be shown, and only then need its text be built.
-  bool error(kind k);
+  bool error(finding k);
   // Counts a warning unless one of its kind was already given in this test case (those are only
   // tallied); true when it is to be shown.
-  bool warn(kind k);
+  bool warn(finding k);
   // The text of a diagnostic that error() or warn() asked for.
-  void add(kind k, pos at, std::string text);
+  void add(finding k, pos at, std::string text);
   // Prints the test case's diagnostics ordered by position and starts the next test case.
   void end_case();
   // Prints the tally of diagnostics not shown, then the summary line.
@@ -65,17 +65,17 @@ class report {
  private:
   struct entry {
     pos at;
-    kind k;
+    finding k;
     std::string text;
   };
 
   std::string file_;
   std::FILE* out_;
   std::vector<entry> pending_;
-  std::array<uint64_t, kind_count> shown_{};
-  std::array<uint64_t, kind_count> hidden_{};
-  std::array<uint64_t, kind_count> repeats_{};  // in this test case, after the first
-  uint32_t seen_ = 0;                           // bit per kind warned in this test case
+  std::array<uint64_t, finding_count> shown_{};
+  std::array<uint64_t, finding_count> hidden_{};
+  std::array<uint64_t, finding_count> repeats_{};  // in this test case, after the first
+  uint32_t seen_ = 0;                              // bit per kind warned in this test case
   uint64_t errors_ = 0;
   uint64_t warnings_ = 0;
 };

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/int_chars.h"
+#include "input/byte_class.h"
 
 namespace vesqor::check {
 

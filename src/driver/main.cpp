@@ -5,9 +5,10 @@
 
 #include <new>
 
-#include "driver/answer_writer.h"
-#include "driver/int_reader.h"
 #include "driver/run_cases.h"
+#include "input/int_reader.h"
+#include "output/answer_writer.h"
+#include "solver/heap_limit.h"
 
 int main() {
   const int out_fd = ::open("vesqor.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

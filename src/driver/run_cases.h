@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "driver/answer_writer.h"
-#include "driver/int_reader.h"
+#include "input/int_reader.h"
+#include "output/answer_writer.h"
 
 namespace vesqor {
 
@@ -15,11 +15,8 @@ enum class run_status {
 };
 
 // Reads test cases until a header cannot be read. A test case may hold at most max_segments
-// segments, fillers included, judged from its counts as they are read (an item of m listed
-// segments can hold up to 2m + 1); a count past that, or a negative count, ends the run.
+// segments, fillers included, judged from its counts as they are read (see case_size); a count
+// past that, or a negative count, ends the run.
 run_status run_cases(int_reader& in, answer_writer& out, uint64_t max_segments);
-
-// Half the physical memory at 12 bytes per heap entry, and never more than 2^32 - 1 segments.
-uint64_t default_max_segments();
 
 }  // namespace vesqor

@@ -31,8 +31,16 @@ class rate_heap {
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
   const heap_entry& top() const {
-    assert(size_ > 0);
+    assert(size_ > 0 && "top of an empty heap");
     return slot_[0];
+  }
+
+  // Whether no entry's rate is below its parent's. O(n); for tests, after every operation.
+  bool valid() const {
+    for (size_t i = 1; i < size_; ++i) {
+      if (slot_[i].rate < slot_[(i - 1) / 2].rate) return false;
+    }
+    return true;
   }
 
   void push(heap_entry x) {
@@ -41,7 +49,7 @@ class rate_heap {
   }
 
   void pop() {
-    assert(size_ > 0);
+    assert(size_ > 0 && "pop on an empty heap");
     heap_entry v = slot_[size_ - 1];
     slot_[size_ - 1] = slot_[0];
     const int64_t len = static_cast<int64_t>(size_) - 1;

@@ -12,20 +12,52 @@ namespace vesqor {
 inline constexpr long double no_answer_above = static_cast<long double>(1e19);
 inline constexpr long double best_unset = static_cast<long double>(1e20);
 
-// Lengths and scores wrap in two's complement; computed on unsigned values to stay defined.
-inline int64_t wrap_add(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-inline int64_t wrap_sub(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
-}
+// The two ways a segment's step can set a completion time.
+enum class candidate_kind : uint8_t {
+  finish_inside,  // the target is met part-way through the segment while it is scored
+  partial_skip,   // the top of the heap is kept scored only as far as the target needs
+};
+
+// A completion time that lowered the best one, with the operands it was formed from:
+//  finish_inside: value = base + max(numerator / divisor, 0);
+//  partial_skip:  value = base + numerator / divisor, plus (top.len - numerator / divisor) / K
+//                 when the top is not the segment being settled.
+struct candidate {
+  candidate_kind kind;
+  uint32_t seq;  // the segment being settled, counted from 0 in the test case
+  long double value;
+  long double base;     // elapsed time up to the start of the segment the candidate splits
+  int64_t numerator;    // the score still missing, before dividing by the rate
+  int32_t divisor;      // that segment's rate
+  heap_entry top;       // partial_skip: the segment kept in part
+  bool top_is_current;  // partial_skip: the top is the segment being settled
+};
+
+// The speed-up-1 stop: value = elapsed + missing / rate, or -1 beyond 1e19; the sweep ends.
+struct speedup_stop {
+  uint32_t seq;
+  long double elapsed;  // up to the start of the segment
+  int64_t missing;      // target - score before the segment
+  int32_t rate;
+  long double value;
+};
+
+// The observer does nothing: every call is inlined away, so the solver pays nothing for the seam.
+// An observer (see vesqor-explain) provides the same three members.
+struct no_observer {
+  void skipped(const heap_entry&, bool /*is_current*/) {}
+  void improved(const candidate&) {}
+  void stopped(const speedup_stop&) {}
+};
 
 // One sweep per test case. Feed every normalised segment to settle_segment in order (item 0
 // first), then read answer(). With speed-up 1 the sweep may finish early; later segments are
-// then ignored.
-class sweep {
+// then ignored. Observer sees each skip, each candidate that lowers the best time, and the stop.
+template <class Observer = no_observer>
+class basic_sweep {
  public:
-  sweep(int32_t speedup, int32_t target) : speedup_(speedup), target_(target) {}
+  basic_sweep(int32_t speedup, int32_t target, Observer observer = {})
+      : speedup_(speedup), target_(target), observer_(observer) {}
 
   void settle_segment(int32_t len, int32_t rate);
   bool finished() const { return finished_; }
@@ -33,6 +65,22 @@ class sweep {
   long double answer() const;
 
  private:
+  // What the phases of one segment's step share.
+  struct step {
+    int32_t len;
+    int32_t rate;
+    uint32_t seq;
+    bool current_skipped = false;  // the segment itself has been skipped
+    bool below = true;             // the score is below the target (last pass of the skip loop)
+    bool have_top = false;         // top and top_gain hold the heap's top at the loop's end
+    heap_entry top{};
+    int64_t top_gain = 0;
+  };
+
+  bool stop_at_speedup_one(const step& s);
+  void skip_loop(step& s);
+  void partial_skip(const step& s);
+
   int32_t speedup_;
   int32_t target_;
   int64_t score_ = 0;
@@ -40,7 +88,11 @@ class sweep {
   long double best_ = best_unset;
   uint32_t seq_ = 0;
   bool finished_ = false;
+  [[no_unique_address]] Observer observer_;
   rate_heap heap_;
 };
+
+using sweep = basic_sweep<>;
+extern template class basic_sweep<no_observer>;
 
 }  // namespace vesqor

@@ -1,15 +1,11 @@
-// Normalises one item's timeline as its segments stream in: zero-rate fillers cover the stretch
-// before the first segment, gaps between neighbours and the stretch after the last. O(1) each.
+// Normalises one item's timeline as its segments stream in: zero-rate fillers fill the gaps before,
+// between and after its segments. O(1) per segment; tested in tests/normalise_item_test.cpp.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 namespace vesqor {
-
-// A segment's length is the 32-bit difference end - start, wrapping like the hardware does.
-inline int32_t segment_len(int32_t start, int32_t end) {
-  return static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(start));
-}
 
 // Listed segments pass through unchanged and in input order; fillers (rate 0) are emitted
 //  - before the first segment when it does not start at 0: (0, first start);
@@ -26,6 +22,7 @@ class normalise_item {
   normalise_item(int32_t item_len, Sink& sink) : item_len_(item_len), sink_(sink) {}
 
   void add(int32_t start, int32_t end, int32_t rate) {
+    assert(!finished_ && "add after finish");
     if (!any_) {
       if (start != 0) sink_(0, start, 0);
       any_ = true;
@@ -36,8 +33,10 @@ class normalise_item {
     last_end_ = end;
   }
 
-  // Call once after the item's last segment.
+  // Call once after the item's last segment; add() may not follow.
   void finish() {
+    assert(!finished_ && "finish called twice");
+    finished_ = true;
     if (!any_) {
       sink_(0, item_len_, 0);
     } else if (last_end_ != item_len_) {
@@ -50,6 +49,7 @@ class normalise_item {
   Sink& sink_;
   bool any_ = false;
   int32_t last_end_ = 0;
+  bool finished_ = false;
 };
 
 }  // namespace vesqor

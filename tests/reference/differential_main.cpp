@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/parse_number.h"
 #include "reference/case_generator.h"
 #include "reference/pipeline_diff.h"
 
@@ -27,9 +28,14 @@ void print_escaped(const std::string& s) {
 
 int main(int argc, char** argv) {
   uint64_t files = 3000, seed = 1;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--files")) files = std::strtoull(argv[i + 1], nullptr, 10);
-    if (!std::strcmp(argv[i], "--seed")) seed = std::strtoull(argv[i + 1], nullptr, 10);
+  for (int i = 1; i < argc; i += 2) {
+    uint64_t* value = !std::strcmp(argv[i], "--files")  ? &files
+                      : !std::strcmp(argv[i], "--seed") ? &seed
+                                                        : nullptr;
+    if (value == nullptr || i + 1 == argc || !vesqor::parse_number(argv[i + 1], *value)) {
+      std::fputs("usage: differential [--files N] [--seed S]\n", stderr);
+      return 2;
+    }
   }
   uint64_t answers = 0;
   for (uint64_t f = 0; f < files; ++f) {

@@ -1,42 +1,11 @@
-// The reference model itself: its priority queue moves equal rates exactly as rate_heap does,
-// and it reproduces the hand-worked answers.
+// The reference model itself reproduces the hand-worked answers (that its priority queue moves
+// equal rates as rate_heap does is shown in tests/rate_heap_test.cpp).
 #include "reference/reference_model.h"
 
 #include <gtest/gtest.h>
 
-#include <queue>
-#include <random>
-#include <vector>
-
-#include "solver/rate_heap.h"
-
 namespace vesqor::reference {
 namespace {
-
-TEST(ReferenceModel, PriorityQueueBreaksTiesLikeRateHeap) {
-  auto by_rate = [](const heap_entry& a, const heap_entry& b) { return a.rate > b.rate; };
-  std::mt19937 rng(7);
-  for (int round = 0; round < 3000; ++round) {
-    std::priority_queue<heap_entry, std::vector<heap_entry>, decltype(by_rate)> queue(by_rate);
-    rate_heap heap;
-    const int distinct = 1 + static_cast<int>(rng() % 3);
-    uint32_t seq = 0;
-    for (int step = 0; step < 300; ++step) {
-      if (queue.empty() || rng() % 5 < 3) {
-        const heap_entry x{static_cast<int32_t>(rng() % distinct), 0, seq++};
-        queue.push(x);
-        heap.push(x);
-      } else {
-        queue.pop();
-        heap.pop();
-      }
-      ASSERT_EQ(queue.size(), heap.size());
-      if (!queue.empty()) {
-        ASSERT_EQ(queue.top().seq, heap.top().seq) << "round " << round << " step " << step;
-      }
-    }
-  }
-}
 
 TEST(ReferenceModel, HandWorkedAnswers) {
   struct row {

@@ -1,10 +1,11 @@
 // Answer formatting and buffered output for the driver: "%.15f" done in integers for answers
 // below about 18446, the C library beyond; O(1) per answer. Flushes every 1 MiB with write(2).
-#include "driver/answer_writer.h"
+#include "output/answer_writer.h"
 
 #include <unistd.h>
 
 #include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -79,7 +80,7 @@ size_t write_fixed(bool negative, uint64_t q, char* out) {
 
 }  // namespace
 
-size_t format_answer(long double v, char* out) {
+size_t format_answer(long double v, std::span<char, answer_max> out) {
   const double d = static_cast<double>(v);
   const char* word = nullptr;
   if (std::isnan(d)) {
@@ -89,16 +90,18 @@ size_t format_answer(long double v, char* out) {
   }
   if (word) {
     const size_t n = std::strlen(word);
-    std::memcpy(out, word, n);
+    std::memcpy(out.data(), word, n);
     return n;
   }
   uint64_t q = 0;
-  if (scaled_digits(d, q)) return write_fixed(std::signbit(d), q, out);
-  return static_cast<size_t>(std::snprintf(out, 400, "%.15f\n", d));
+  if (scaled_digits(d, q)) return write_fixed(std::signbit(d), q, out.data());
+  const int n = std::snprintf(out.data(), out.size(), "%.15f\n", d);
+  assert(n > 0 && static_cast<size_t>(n) < out.size());
+  return static_cast<size_t>(n);
 }
 
 void answer_writer::write_answer(long double v) {
-  char line[400];
+  char line[answer_max];
   buffer_.append(line, format_answer(v, line));
   if (fd_ >= 0 && buffer_.size() >= flush_at) flush();
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "driver/int_chars.h"
+#include "input/byte_class.h"
 
 namespace vesqor {
 

@@ -1,5 +1,5 @@
-// The byte classes of a formatted "%d" read: C whitespace and decimal digits, shared by the
-// solver's int_reader and the checker's scanner. O(1) per byte.
+// The byte classes of the input format, as a formatted "%d" read sees them: C whitespace and
+// decimal digits. Shared by the solver's reader and every companion's scanner. O(1) per byte.
 #pragma once
 
 namespace vesqor {

@@ -1,6 +1,6 @@
 // Buffer refills for int_reader: read(2) into a 1 MiB buffer, retried on EINTR.
 // A read error ends the input like the end of file does.
-#include "driver/int_reader.h"
+#include "input/int_reader.h"
 
 #include <unistd.h>
 

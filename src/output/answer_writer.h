@@ -3,13 +3,18 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 namespace vesqor {
 
-// Writes v rounded to double as "%.15f"; non-finite values as "-inf", "inf" or "nan" (never with
-// a sign on NaN). Returns the number of characters written; out must hold 400.
-size_t format_answer(long double v, char* out);
+// The longest answer line: "-", 309 integer digits of the largest double, ".", 15 decimals and
+// "\n" make 327 characters.
+inline constexpr size_t answer_max = 400;
+
+// Writes v rounded to double as "%.15f\n"; non-finite values as "-inf", "inf" or "nan" (never
+// with a sign on NaN). Returns the number of characters written.
+size_t format_answer(long double v, std::span<char, answer_max> out);
 
 class answer_writer {
  public:

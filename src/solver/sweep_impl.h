@@ -1,0 +1,127 @@
+// The sweep's step in its three phases: the speed-up-1 stop, the skip loop with the in-segment
+// finish, the partial skip. Include only where a basic_sweep is instantiated. O(log n) per pop.
+#pragma once
+
+#include "solver/sweep.h"
+#include "solver/tolerance.h"
+#include "solver/wrapping.h"
+#include "timeline/segment.h"
+
+namespace vesqor {
+
+namespace sweep_detail {
+
+using ld = long double;
+
+// Times past 1e19 mean that no completion time was found.
+inline ld or_no_answer(ld time) {
+  return time > no_answer_above ? -1 : time;
+}
+
+}  // namespace sweep_detail
+
+template <class Observer>
+void basic_sweep<Observer>::settle_segment(int32_t len, int32_t rate) {
+  if (finished_) return;
+  step s{len, rate, seq_++};
+  if (speedup_ == 1 && stop_at_speedup_one(s)) return;
+  score_ = wrap_add(score_, gain(len, rate));
+  heap_.push(heap_entry{rate, len, s.seq});
+  elapsed_ += static_cast<long double>(len);
+  skip_loop(s);
+  partial_skip(s);
+}
+
+// Speed-up 1: skipping saves nothing, so the first segment that brings the score within the
+// tolerance of the target ends the sweep. The test "next, as extended, is not below T - 1e-9"
+// is made in integers: |T| <= 2^31, where extended values are spaced at most 2^-32 apart, so
+// T - 1e-9 rounds to a value strictly between T - 1 and T, and an integer next lies below it
+// exactly when next < T.
+template <class Observer>
+inline bool basic_sweep<Observer>::stop_at_speedup_one(const step& s) {
+  using sweep_detail::ld;
+  if (wrap_add(score_, gain(s.len, s.rate)) < int64_t{target_}) return false;
+  const int64_t missing = wrap_sub(target_, score_);
+  const ld done = elapsed_ + static_cast<ld>(missing) / static_cast<ld>(s.rate);
+  best_ = sweep_detail::or_no_answer(done);
+  finished_ = true;
+  observer_.stopped(speedup_stop{s.seq, elapsed_, missing, s.rate, best_});
+  return true;
+}
+
+// Skips the cheapest scored segments while the rest still reach the target, recording where
+// the target could be met inside this segment.
+//
+// The in-segment candidate is skipped, without its division, when it provably cannot lower
+// best_. It has the form c = base + p, rounded at every step, where base = elapsed_ - len is
+// computed exactly as in c and p = max(q, 0) is never negative. Rounding to nearest is monotone
+// and base is representable, so c >= base; best_ > c can only hold if best_ > base. A NaN base
+// gives a NaN c, which never replaces best_ either.
+template <class Observer>
+inline void basic_sweep<Observer>::skip_loop(step& s) {
+  using sweep_detail::ld;
+  for (;;) {
+    s.below = lesss_int(score_, target_);
+    if (!s.below && s.rate != 0 && !s.current_skipped) {
+      const ld base = elapsed_ - static_cast<ld>(s.len);
+      if (best_ > base) {
+        const int64_t missing = wrap_add(wrap_sub(gain(s.len, s.rate), score_), target_);
+        const ld q = static_cast<ld>(missing) / static_cast<ld>(s.rate);
+        const ld c = base + (q > 0 ? q : 0);
+        if (best_ > c) {
+          best_ = c;
+          observer_.improved(candidate{candidate_kind::finish_inside, s.seq, c, base, missing,
+                                       s.rate, heap_entry{}, false});
+        }
+      }
+    }
+    if (heap_.empty()) {
+      s.have_top = false;
+      return;
+    }
+    s.top = heap_.top();
+    s.top_gain = gain(s.top.len, s.top.rate);
+    s.have_top = true;
+    if (wrap_sub(score_, s.top_gain) < int64_t{target_}) return;
+    elapsed_ = (elapsed_ - static_cast<ld>(s.top.len)) +
+               static_cast<ld>(s.top.len) / static_cast<ld>(speedup_);
+    const bool is_current = s.top.seq == s.seq;
+    if (is_current) s.current_skipped = true;
+    observer_.skipped(s.top, is_current);
+    heap_.pop();
+    score_ = wrap_sub(score_, s.top_gain);
+  }
+}
+
+// Partial skip: keep only as much of the top segment scored as the target needs and pass the
+// rest of it at speed K (none of it when the top is this segment). Skipped without its divisions
+// when it cannot lower best_, by the argument of skip_loop.
+template <class Observer>
+inline void basic_sweep<Observer>::partial_skip(const step& s) {
+  using sweep_detail::ld;
+  if (s.below || !s.have_top) return;
+  const heap_entry& top = s.top;
+  const int64_t needed = wrap_add(wrap_sub(s.top_gain, score_), target_);
+  const ld base = elapsed_ - static_cast<ld>(top.len);
+  // With a positive rate, a positive K and 0 < needed <= top_gain = len * rate, the scored part
+  // p = needed / rate lies in [0, len] (both ends representable, so also after rounding), and
+  // the rest r = (len - p) / K is not negative: the candidate cannot beat best_ unless base does.
+  const bool bounded = top.rate > 0 && speedup_ > 0 && needed > 0 && needed <= s.top_gain;
+  if (bounded && !(best_ > base)) return;
+  const ld scored = static_cast<ld>(needed) / static_cast<ld>(top.rate);
+  const ld x = base + scored;
+  const bool is_current = top.seq == s.seq;
+  const ld c = is_current ? x : x + (static_cast<ld>(top.len) - scored) / static_cast<ld>(speedup_);
+  if (best_ > c) {
+    best_ = c;
+    observer_.improved(
+        candidate{candidate_kind::partial_skip, s.seq, c, base, needed, top.rate, top, is_current});
+  }
+}
+
+template <class Observer>
+long double basic_sweep<Observer>::answer() const {
+  return finished_ ? best_ : sweep_detail::or_no_answer(best_);
+}
+
+}  // namespace vesqor
