@@ -2,9 +2,8 @@
 // is kept. O(1) per number read, plus the sweep's cost.
 #include "driver/run_cases.h"
 
-#include "input/case_size.h"
+#include "input/read_case.h"
 #include "solver/sweep.h"
-#include "timeline/normalise_item.h"
 #include "timeline/segment.h"
 
 namespace vesqor {
@@ -23,31 +22,15 @@ struct sweep_sink {
 
 run_status run_cases(int_reader& in, answer_writer& out, uint64_t max_segments) {
   case_size size(max_segments);
-  for (;;) {
-    int32_t n = 0, speedup = 0, target = 0;
-    if (!(in.read(n) && in.read(speedup) && in.read(target))) return run_status::done;
-    if (!size.start(n)) return run_status::refused;
-
-    sweep solver(speedup, target);
+  case_header h;
+  while (read_header(in, h)) {
+    if (!size.start(h.item_count)) return run_status::refused;
+    sweep solver(h.speedup, h.target);
     sweep_sink sink{solver};
-    for (int32_t i = 0; i < n; ++i) {
-      int32_t item_len = 0, seg_count = 0;
-      in.read(item_len);
-      in.read(seg_count);
-      if (!size.add_item(seg_count)) return run_status::refused;
-
-      normalise_item<sweep_sink> item(item_len, sink);
-      for (int32_t j = 0; j < seg_count; ++j) {
-        int32_t start = 0, end = 0, rate = 0;
-        in.read(start);
-        in.read(end);
-        in.read(rate);
-        item.add(start, end, rate);
-      }
-      item.finish();
-    }
-    out.write_answer(n == 0 ? -1 : solver.answer());
+    if (!read_items(in, size, h.item_count, sink)) return run_status::refused;
+    out.write_answer(h.item_count == 0 ? -1 : solver.answer());
   }
+  return run_status::done;
 }
 
 }  // namespace vesqor
