@@ -2,6 +2,7 @@
 // the promised order and ranges, the reported segment count, and the same bytes for a seed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,8 +23,10 @@ struct generated {
 
 generated run_gen(const std::string& shape, int seed, int divisor) {
   const fs::path dir = fs::temp_directory_path();
-  const fs::path out = dir / ("vesqor-gen-test-" + shape + ".in");
-  const fs::path err = dir / ("vesqor-gen-test-" + shape + ".err");
+  // Tests of this file may run side by side (ctest -j): each process names its own files.
+  const std::string stem = "vesqor-gen-test-" + std::to_string(::getpid()) + "-" + shape;
+  const fs::path out = dir / (stem + ".in");
+  const fs::path err = dir / (stem + ".err");
   const std::string cmd = "'" VESQOR_GEN "' " + shape + " " + std::to_string(seed) + " " +
                           std::to_string(divisor) + " >'" + out.string() + "' 2>'" + err.string() +
                           "'";
