@@ -4,6 +4,7 @@
 
 #include <gmpxx.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -49,8 +50,10 @@ inline std::string approx_text(const mpq_class& q) {
   return buf;
 }
 
-// An extended value with all 21 significant digits that identify it ("inf", "nan" as such).
+// An extended value with all 21 significant digits that identify it; "inf", "-inf", and "nan"
+// for every NaN, as the answers write them.
 inline std::string extended_text(long double v) {
+  if (std::isnan(v)) return "nan";
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.21Lg", v);
   return buf;

@@ -53,6 +53,11 @@ std::string step_text(const case_start& c, const case_end& e) {
 
 }  // namespace
 
+namespace {
+// The table's columns: segments, items, start, end, rates, fate, length, time.
+constexpr const char* columns = "  %-11s %-9s %11s %11s  %-10s %-30s %11s  %s\n";
+}  // namespace
+
 void text_report::line(const std::string& segments, const std::string& items, int32_t start,
                        int32_t end, const std::string& rates, const std::string& what,
                        const std::string& length, const std::string& time) {
@@ -64,6 +69,9 @@ void text_report::line(const std::string& segments, const std::string& items, in
 }
 
 void text_report::begin(const case_start& c) {
+  char header[256];
+  std::snprintf(header, sizeof header, columns, "segment", "item", "start", "end", "rate", "fate",
+                "length", "time");
   const case_header& h = c.header;
   speedup_ = h.speedup;
   rows_ = 0;
@@ -80,8 +88,7 @@ void text_report::begin(const case_start& c) {
     case case_status::reached:
       out_ << "  reached: the schedule stops in segment " +
                   std::to_string(uint64_t{c.step.seq} + 1) + "\n";
-      out_ << "  segment     item            start         end  rate       fate                  "
-              "                length  time\n";
+      out_ << header;
       break;
     case case_status::no_items:
       out_ << "  no items: a test case without items is answered -1\n";
@@ -192,8 +199,8 @@ void text_report::end(const case_start& c, const case_end& e) {
       out_ << (rows_ + 1 == c.segments ? "  not reached: segment " : "  not reached: segments ")
            << range(rows_ + 1, c.segments) << "\n";
     }
-    const mpq_class scoring = part_scored_ + mpq_class(mpz_class(int_text(scored_)));
-    const mpq_class skipping = part_skipped_ + mpq_class(mpz_class(int_text(skipped_)));
+    const mpq_class scoring = part_scored_ + mpq_class(mpz_class(int_text(scored_), 10));
+    const mpq_class skipping = part_skipped_ + mpq_class(mpz_class(int_text(skipped_), 10));
     const mpq_class total = scoring + skipping / h.speedup;
     out_ << "  time: scoring " << fraction_text(scoring) << ", skipping " << fraction_text(skipping)
          << " at K = " << std::to_string(h.speedup) << " takes "

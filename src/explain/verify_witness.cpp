@@ -53,7 +53,7 @@ bool parse_answer(std::string_view text, mpq_class& out) {
     if (text[i] < '0' || text[i] > '9') return false;
     digits += text[i];
   }
-  out = mpq_class(mpz_class(digits), mpz_class("1000000000000000"));
+  out = mpq_class(mpz_class(digits, 10), mpz_class("1000000000000000", 10));
   out.canonicalize();
   if (negative) out = -out;
   return true;
