@@ -33,9 +33,10 @@ std::string num(double v) {
   return s;
 }
 
+// Whole numbers in full up to 10^15, others to six significant digits.
 std::string label(double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
+  std::snprintf(buf, sizeof buf, v == std::floor(v) && std::fabs(v) < 1e15 ? "%.0f" : "%.6g", v);
   return buf;
 }
 
@@ -248,9 +249,9 @@ void svg_picture::end(const case_start& c, const case_end& e) {
   const double legend = strip + 70;
   const double height = legend + 96;
   std::string& o = svg_;
-  o = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"" + num(height) +
-      "\" viewBox=\"0 0 1000 " + num(height) + "\" font-family=\"sans-serif\" font-size=\"12\">\n" +
-      rect(0, 0, 1000, height, "#ffffff");
+  o = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1100\" height=\"" + num(height) +
+      "\" viewBox=\"0 0 1100 " + num(height) + "\" font-family=\"sans-serif\" font-size=\"12\">\n" +
+      rect(0, 0, 1100, height, "#ffffff");
   o += "<g font-size=\"15\" font-weight=\"bold\">" +
        text_at(10, 22, "test case " + std::to_string(c.number) + ": answer " + answer_) + "</g>\n";
   std::string sub =
