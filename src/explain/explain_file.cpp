@@ -141,16 +141,15 @@ case_status status_of(const case_start& c) {
   return case_status::reached;
 }
 
-// Explains the test case whose header each pass has read; false when the solver refuses it.
-bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out,
-                  explain_totals& totals) {
+// Pass 1 over the test case: fills in its answer, final step, status and size. The sweep's heap
+// is freed before the replay builds its own. False when the solver refuses the test case.
+bool sweep_case(input_passes& in, case_size& size, case_start& c, svg_picture* svg) {
   const case_header& h = c.header;
   final_step_recorder::state rec;
   basic_sweep<final_step_recorder> sweep(h.speedup, h.target, final_step_recorder{&rec});
   degeneracy degenerate(h.speedup, h.target);
-  if (out.svg) out.svg->start(h);
-  sweep_pass first{sweep, degenerate, out.svg};
-  if (!size[0].start(h.item_count) || !read_items(in.pass(0), size[0], h.item_count, first)) {
+  sweep_pass first{sweep, degenerate, svg};
+  if (!size.start(h.item_count) || !read_items(in.pass(0), size, h.item_count, first)) {
     return false;
   }
   char line[answer_max];
@@ -159,6 +158,15 @@ bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out
   c.step = rec.last;
   c.degenerate = degenerate.reasons();
   c.status = status_of(c);
+  return true;
+}
+
+// Explains the test case whose header each pass has read; false when the solver refuses it.
+bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out,
+                  explain_totals& totals) {
+  const case_header& h = c.header;
+  if (out.svg) out.svg->start(h);
+  if (!sweep_case(in, size[0], c, out.svg)) return false;
 
   std::vector<uint64_t> skipped;
   if (!size[1].start(h.item_count)) return false;

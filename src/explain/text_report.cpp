@@ -55,16 +55,16 @@ std::string step_text(const case_start& c, const case_end& e) {
 
 namespace {
 // The table's columns: segments, items, start, end, rates, fate, length, time.
-constexpr const char* columns = "  %-11s %-9s %11s %11s  %-10s %-30s %11s  %s\n";
+constexpr const char* columns = "  %-11s %-9s %11s %11s  %-10s %-36s %11s  %s\n";
 }  // namespace
 
 void text_report::line(const std::string& segments, const std::string& items, int32_t start,
                        int32_t end, const std::string& rates, const std::string& what,
                        const std::string& length, const std::string& time) {
   char buf[512];
-  std::snprintf(buf, sizeof buf, "  %-11s %-9s %11d %11d  %-10s %-30s %11s  %s\n", segments.c_str(),
-                items.c_str(), start, end, rates.c_str(), what.c_str(), length.c_str(),
-                time.c_str());
+  std::snprintf(buf, sizeof buf, columns, segments.c_str(), items.c_str(),
+                std::to_string(start).c_str(), std::to_string(end).c_str(), rates.c_str(),
+                what.c_str(), length.c_str(), time.c_str());
   out_ << buf;
 }
 
@@ -75,6 +75,10 @@ void text_report::begin(const case_start& c) {
   const case_header& h = c.header;
   speedup_ = h.speedup;
   rows_ = 0;
+  // A long schedule is summed up in about 40 blocks of consecutive segments, whatever their
+  // fates, so that it fits a screen.
+  const uint64_t witness_rows = uint64_t{c.step.seq} + 1;
+  block_ = !full_ && witness_rows > 60 ? (witness_rows + 39) / 40 : 0;
   run_ = run{};
   scored_ = skipped_ = 0;
   part_scored_ = part_skipped_ = 0;
@@ -120,7 +124,8 @@ void text_report::row(const case_row& r) {
     part_skipped_ += skipped;
   }
   if (whole && !full_) {
-    if (run_.count > 0 && run_.f != r.f) flush_run();
+    const bool mixed = block_ > 0;
+    if (run_.count > 0 && (mixed ? run_.count == block_ : run_.f != r.f)) flush_run();
     if (run_.count == 0) {
       run_.f = r.f;
       run_.first_seq = r.seq;
@@ -135,7 +140,9 @@ void text_report::row(const case_row& r) {
     run_.min_rate = s.rate < run_.min_rate ? s.rate : run_.min_rate;
     run_.max_rate = s.rate > run_.max_rate ? s.rate : run_.max_rate;
     run_.fillers += s.rate == 0;
-    run_.length += segment_len(s.start, s.end);
+    const bool is_scored = r.f == fate::scored;
+    run_.scored_count += is_scored;
+    (is_scored ? run_.scored_length : run_.skipped_length) += segment_len(s.start, s.end);
     return;
   }
   flush_run();
@@ -175,19 +182,22 @@ void text_report::row(const case_row& r) {
 void text_report::flush_run() {
   if (run_.count == 0) return;
   const run& r = run_;
-  std::string what = r.f == fate::scored ? "scored" : "skipped";
+  const uint64_t skipped = r.count - r.scored_count;
+  std::string what = r.scored_count == 0 ? "skipped"
+                     : skipped == 0      ? "scored"
+                                         : std::to_string(r.scored_count) + " scored, " +
+                                          std::to_string(skipped) + " skipped";
   if (r.fillers == r.count) {
     what += r.count == 1 ? " (filler)" : " (fillers)";
   } else if (r.fillers > 0) {
     what += " (" + std::to_string(r.fillers) + (r.fillers == 1 ? " filler)" : " fillers)");
   }
-  const std::string time =
-      r.f == fate::scored ? int_text(r.length) : fraction_text(r.length, speedup_);
   line(range(uint64_t{r.first_seq} + 1, uint64_t{r.last_seq} + 1),
        range(uint64_t(r.first_item) + 1, uint64_t(r.last_item) + 1), r.start, r.end,
        r.min_rate == r.max_rate ? std::to_string(r.min_rate)
                                 : std::to_string(r.min_rate) + "-" + std::to_string(r.max_rate),
-       what, int_text(r.length), time);
+       what, int_text(r.scored_length + r.skipped_length),
+       fraction_text(r.scored_length * speedup_ + r.skipped_length, speedup_));
   run_ = run{};
 }
 

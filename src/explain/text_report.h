@@ -1,5 +1,6 @@
 // The explanation as text: the answer line as the solver writes it, the schedule with runs of
-// equal fate collapsed into one line, totals and the check. O(1) per segment.
+// equal fate collapsed into one line (about 40 blocks for long schedules), totals and the check.
+// O(1) per segment.
 #pragma once
 
 #include <gmpxx.h>
@@ -23,16 +24,17 @@ class text_report {
   void refused(const case_start& c);
 
  private:
-  // Consecutive rows of one fate, scored or skipped in full.
+  // Consecutive rows scored or skipped in full: of one fate, or a block of block_ rows.
   struct run {
     uint64_t count = 0;
+    uint64_t scored_count = 0;
     fate f = fate::scored;
     uint32_t first_seq = 0, last_seq = 0;
     int32_t first_item = 0, last_item = 0;
     int32_t start = 0, end = 0;
     int32_t min_rate = 0, max_rate = 0;
     uint64_t fillers = 0;
-    __int128 length = 0;
+    __int128 scored_length = 0, skipped_length = 0;
   };
 
   void flush_run();
@@ -44,6 +46,7 @@ class text_report {
   bool full_;
   int32_t speedup_ = 1;
   uint64_t rows_ = 0;
+  uint64_t block_ = 0;  // rows per line for long schedules; 0: one line per run of one fate
   run run_;
   __int128 scored_ = 0, skipped_ = 0;  // whole rows
   mpq_class part_scored_, part_skipped_;

@@ -122,27 +122,26 @@ TEST(Explain, UnreachableNoItemsAndDegenerate) {
 
 TEST(Explain, TextOfTheWorkedExample) {
   const auto got = explain_string("1 2 12\n" + example, {}, max_segments);
-  EXPECT_EQ(
-      got.out,
-      "case 1: 4.666666666666667\n"
-      "  K = 2, T = 12, 1 item, 5 segments\n"
-      "  reached: the schedule stops in segment 4\n"
-      "  segment     item            start         end  rate       fate                        "
-      "        length  time\n"
-      "  1           1                   0           2  0          skipped (filler)            "
-      "             2  1\n"
-      "  2           1                   2           4  5          scored                      "
-      "             2  2\n"
-      "  3           1                   4           6  0          skipped (filler)            "
-      "             2  1\n"
-      "  4           1                   6           8  3          scored 2/3, stop            "
-      "             2  2/3\n"
-      "  not reached: segment 5\n"
-      "  time: scoring 8/3, skipping 4 at K = 2 takes 2, in all 14/3 (4.66666666666667)\n"
-      "  score: 12 of the target 12\n"
-      "  set by finishing inside segment 4 (item 1 [6, 8) rate 3): elapsed before it 4 + max(2 / "
-      "3, 0) = 4.66666666666666666652\n"
-      "  check: ok\n");
+  EXPECT_EQ(got.out,
+            "case 1: 4.666666666666667\n"
+            "  K = 2, T = 12, 1 item, 5 segments\n"
+            "  reached: the schedule stops in segment 4\n"
+            "  segment     item            start         end  rate       fate                      "
+            "                length  time\n"
+            "  1           1                   0           2  0          skipped (filler)          "
+            "                     2  1\n"
+            "  2           1                   2           4  5          scored                    "
+            "                     2  2\n"
+            "  3           1                   4           6  0          skipped (filler)          "
+            "                     2  1\n"
+            "  4           1                   6           8  3          scored 2/3, stop          "
+            "                     2  2/3\n"
+            "  not reached: segment 5\n"
+            "  time: scoring 8/3, skipping 4 at K = 2 takes 2, in all 14/3 (4.66666666666667)\n"
+            "  score: 12 of the target 12\n"
+            "  set by finishing inside segment 4 (item 1 [6, 8) rate 3): elapsed before it 4 + "
+            "max(2 / 3, 0) = 4.66666666666666666652\n"
+            "  check: ok\n");
   EXPECT_EQ(got.totals.passed, 1u);
 }
 
@@ -186,6 +185,30 @@ TEST(Explain, CollapsedRunsAndFull) {
   const std::string full = explain_string(input, {.full = true}, max_segments).out;
   EXPECT_TRUE(has_line(full, {"3", "1", "4", "5", "5", "scored", "1", "1"})) << full;
   EXPECT_FALSE(has_line(full, rows[1])) << full;
+}
+
+// A long schedule is summed up in about 40 blocks of mixed fates.
+TEST(Explain, LongSchedulesInBlocks) {
+  // 1000 unit segments of rates 0, 1, 0, 1, ...; K = 2, T = 400. The score reaches 400 at
+  // segment 800, where the 400 zero-rate segments are skipped (200) and the 400 others scored:
+  // 600. 799 rows before the stop make blocks of 20.
+  std::string input = "1 2 400\n1000 1000\n";
+  for (int i = 0; i < 1000; ++i) {
+    input += std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i % 2) + "\n";
+  }
+  const std::string text = explain_string(input, {}, max_segments).out;
+  const std::vector<std::vector<std::string>> rows = {
+      {"1-20", "1", "0", "20", "0-1", "10", "scored,", "10", "skipped", "(10", "fillers)", "20",
+       "15"},
+      {"781-799", "1", "780", "799", "0-1", "9", "scored,", "10", "skipped", "(10", "fillers)",
+       "19", "14"},
+      {"800", "1", "799", "800", "1", "scored,", "stop", "1", "1"},
+      {"not", "reached:", "segments", "801-1000"},
+      {"time:", "scoring", "400,", "skipping", "400", "at", "K", "=", "2", "takes", "200,", "in",
+       "all", "600", "(600)"},
+  };
+  for (const auto& r : rows) EXPECT_TRUE(has_line(text, r)) << r[0] << "\n" << text;
+  EXPECT_EQ(words(text).size(), 4u + 41u + 5u) << text;  // header, 41 table lines, the rest
 }
 
 TEST(Explain, OnlyOneCaseAndRefusal) {
