@@ -194,46 +194,58 @@ void svg_picture::row(const case_row& r) {
   }
 }
 
+// How a pixel column looks: each look's share of it in sixths, and the colours of the scored and
+// unreached shares (from their mean rates).
+struct svg_picture::column_look {
+  int share[looks] = {0, 0, 0};
+  std::string fill[looks];
+  bool operator==(const column_look&) const = default;
+};
+
+svg_picture::column_look svg_picture::look_of(const bins& b, int c) const {
+  column_look out;
+  double total = 0;
+  for (int l = 0; l < looks; ++l) total += b.len[l][c];
+  if (total <= 0) return out;
+  int given = 0;
+  for (int l = 0; l < looks; ++l) {
+    if (b.len[l][c] <= 0) continue;
+    out.share[l] = static_cast<int>(std::lround(6 * b.len[l][c] / total));
+    out.fill[l] = colour(static_cast<look>(l), b.rate_len[l][c] / b.len[l][c]);
+    given += out.share[l];
+  }
+  if (given == 0) {  // a sliver of a column: shown by what covers most of it
+    int most = 0;
+    for (int l = 1; l < looks; ++l) most = b.len[l][c] > b.len[most][c] ? l : most;
+    out.share[most] = 6;
+  }
+  return out;
+}
+
 void svg_picture::draw_bins(const bins& b, double y, double height, std::string& out) const {
   if (b.len[0].empty()) return;
-  // One path per (look, colour); a rectangle per run of equal columns.
+  // Scored share at the bottom, the share not reached above it, the skipped share on top; a
+  // column skipped in full is a thin bar (passed quickly, nothing earned). Equal columns merge
+  // into one rectangle, and rectangles of one colour share one path.
   std::map<std::pair<int, std::string>, std::string> paths;
   int c = 0;
   while (c < columns) {
-    int best = -1;
-    double most = 0;
-    for (int l = 0; l < looks; ++l) {
-      if (b.len[l][c] > most) {
-        most = b.len[l][c];
-        best = l;
-      }
-    }
-    if (best < 0) {
-      ++c;
-      continue;
-    }
-    const std::string fill = colour(static_cast<look>(best), b.rate_len[best][c] / b.len[best][c]);
+    const column_look here = look_of(b, c);
     int end = c + 1;
-    while (end < columns) {
-      int other = -1;
-      double m = 0;
-      for (int l = 0; l < looks; ++l) {
-        if (b.len[l][end] > m) {
-          m = b.len[l][end];
-          other = l;
-        }
+    while (end < columns && look_of(b, end) == here) ++end;
+    const double unit = height / 6;
+    double bottom = y + height;
+    for (const int l : {int{scored}, int{unreached}, int{skipped}}) {
+      if (here.share[l] == 0) continue;
+      double h = here.share[l] * unit, top_y = bottom - h;
+      if (l == skipped && here.share[l] == 6) {
+        h = height * 0.3;
+        top_y = y + (height - h) / 2;
       }
-      if (other != best ||
-          colour(static_cast<look>(other), b.rate_len[other][end] / b.len[other][end]) != fill) {
-        break;
-      }
-      ++end;
+      paths[{l, here.fill[l]}] += "M" + num(left + c) + " " + num(top_y) + "h" + num(end - c) +
+                                  "v" + num(h) + "h-" + num(end - c) + "z";
+      bottom -= here.share[l] * unit;
     }
-    // Skipped stretches are thin bars: passed quickly, nothing earned.
-    const double h = best == skipped ? height * 0.3 : height;
-    const double y0 = y + (height - h) / 2;
-    paths[{best, fill}] += "M" + num(left + c) + " " + num(y0) + "h" + num(end - c) + "v" + num(h) +
-                           "h-" + num(end - c) + "z";
     c = end;
   }
   for (const auto& [key, d] : paths) {
@@ -351,7 +363,8 @@ void svg_picture::end(const case_start& c, const case_end& e) {
       text_at(10, y2 + 36,
               "Lanes run along the items' positions (the items of a lane side by side, overlapping "
               "segments in the order they are passed);");
-  o += text_at(10, y2 + 52, "each pixel column shows what covers most of it.");
+  o += text_at(10, y2 + 52,
+               "a pixel column holding several looks shows each one's share as its height.");
   o += "</svg>\n";
 }
 

@@ -42,6 +42,8 @@ class svg_picture {
     bins columns;
   };
 
+  struct column_look;
+  column_look look_of(const bins& b, int c) const;
   int lane_of(int32_t item) const;
   int bucket(double rate) const;
   std::string colour(look l, double rate) const;
