@@ -1,10 +1,12 @@
 // libFuzzer target over the whole pipeline: any bytes in, answer lines out, compared with the
-// reference model wherever the two readers agree on the numbers. Aborts on any difference.
+// reference model wherever the two readers agree on the numbers, and run through vesqor-explain,
+// whose answers must be the solver's and whose checks must pass. Aborts on any difference.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "explain/run_explain.h"
 #include "reference/pipeline_diff.h"
 #include "reference/reference_model.h"
 
@@ -15,6 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto c = vesqor::reference::compare(input, max_segments);
   if (!c.same && vesqor::reference::reads_agree(input)) {
     std::fprintf(stderr, "solver:\n%s\nreference model:\n%s\n", c.solver.c_str(), c.model.c_str());
+    std::abort();
+  }
+  const auto explained = vesqor::explain_test::explain_string(input, {.json = true}, max_segments);
+  const std::string answers = vesqor::explain_test::json_answers(explained.out) +
+                              (explained.totals.refused ? "(refused)\n" : "");
+  if (answers != c.solver || explained.totals.failed != 0) {
+    std::fprintf(stderr, "solver:\n%s\nvesqor-explain:\n%s\n", c.solver.c_str(),
+                 explained.out.c_str());
     std::abort();
   }
   return 0;

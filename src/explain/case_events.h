@@ -1,0 +1,45 @@
+// What the reports (text, JSON, picture) hear of a test case: its start with the answer and the
+// step that set it, every segment in order with its witness row, and the end with the check. O(1).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "explain/verify_witness.h"
+#include "explain/witness_recorder.h"
+#include "explain/witness_rows.h"
+#include "input/read_case.h"
+
+namespace vesqor::explain {
+
+enum class case_status : uint8_t { reached, unreachable, no_items, degenerate };
+
+const char* status_name(case_status s);
+
+struct case_start {
+  uint64_t number = 0;  // counted from 1
+  case_header header;
+  std::string answer;  // the solver's answer line, newline included
+  case_status status = case_status::no_items;
+  uint64_t segments = 0;                // normalised segments in the case
+  final_step step;                      // the step that set the answer; kind none when none did
+  std::vector<std::string> degenerate;  // what makes the case degenerate
+};
+
+// One normalised segment; row is its witness row, or null outside the witness.
+struct case_row {
+  uint32_t seq;
+  const timeline_segment& seg;
+  const witness_row* row;
+  fate f;
+};
+
+struct case_end {
+  bool checked = false;  // whether a check was made (not for degenerate input)
+  verdict v;
+  timeline_segment step_segment{};  // the final step's segment (when there is a step)
+  timeline_segment top_segment{};   // the partial skip's top segment
+};
+
+}  // namespace vesqor::explain

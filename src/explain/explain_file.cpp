@@ -1,0 +1,247 @@
+// The three passes per test case: the sweep records the step that set the answer, a replay up to
+// that step marks the segments skipped before it, and a third read builds and checks the witness
+// while the reports print it. Each pass costs what reading and (for two) the sweep cost.
+#include "explain/explain_file.h"
+
+#include <vector>
+
+#include "explain/case_events.h"
+#include "explain/degeneracy.h"
+#include "explain/json_report.h"
+#include "explain/svg_picture.h"
+#include "explain/text_report.h"
+#include "explain/witness_recorder.h"
+#include "explain/witness_rows.h"
+#include "input/read_case.h"
+#include "output/answer_writer.h"
+#include "solver/sweep_impl.h"
+
+namespace vesqor {
+
+template class basic_sweep<explain::final_step_recorder>;
+template class basic_sweep<explain::skip_marker>;
+
+namespace explain {
+
+const char* status_name(case_status s) {
+  switch (s) {
+    case case_status::reached:
+      return "reached";
+    case case_status::unreachable:
+      return "unreachable";
+    case case_status::no_items:
+      return "no items";
+    case case_status::degenerate:
+      break;
+  }
+  return "degenerate";
+}
+
+namespace {
+
+// The reports the options ask for; each hears every event.
+struct reports {
+  text_report* text;
+  json_report* json;
+  svg_picture* svg;
+
+  void begin(const case_start& c) {
+    if (text) text->begin(c);
+    if (json) json->begin(c);
+    if (svg) svg->begin(c);
+  }
+  void row(const case_row& r) {
+    if (text) text->row(r);
+    if (json) json->row(r);
+    if (svg) svg->row(r);
+  }
+  void end(const case_start& c, const case_end& e) {
+    if (text) text->end(c, e);
+    if (json) json->end(c, e);
+    if (svg) svg->end(c, e);
+  }
+};
+
+struct skip_sink {
+  void operator()(int32_t, int32_t, int32_t) {}
+};
+
+// Pass 1: the sweep with its recorder, and what makes the case degenerate.
+struct sweep_pass {
+  basic_sweep<final_step_recorder>& sweep;
+  degeneracy& degenerate;
+  svg_picture* svg;
+  int32_t item = 0;
+  uint32_t seq = 0;
+  uint64_t count = 0;
+
+  void start_item(int32_t i, int32_t) { item = i; }
+  void operator()(int32_t start, int32_t end, int32_t rate) {
+    const timeline_segment s{item, start, end, rate};
+    degenerate.add(seq, s);
+    if (svg) svg->measure(s);
+    sweep.settle_segment(segment_len(start, end), rate);
+    ++seq;
+    ++count;
+  }
+};
+
+// Pass 2: the sweep again up to the final step's segment, marking the skips made before it.
+struct replay_pass {
+  basic_sweep<skip_marker>& sweep;
+  uint32_t last;
+  uint64_t seq = 0;
+
+  void operator()(int32_t start, int32_t end, int32_t rate) {
+    if (seq++ <= last) sweep.settle_segment(segment_len(start, end), rate);
+  }
+};
+
+// Pass 3: every segment with its witness row, to the check and the reports.
+struct witness_pass {
+  const witness_builder* builder;  // null when there is no schedule
+  witness_check* check;            // null when no check is made
+  reports& out;
+  const final_step& step;
+  case_end& end;
+  int32_t item = 0;
+  uint32_t seq = 0;
+
+  void start_item(int32_t i, int32_t) { item = i; }
+  void operator()(int32_t start, int32_t stop, int32_t rate) {
+    const timeline_segment s{item, start, stop, rate};
+    witness_row row;
+    fate f = fate::scored;
+    const witness_row* r = builder != nullptr && builder->row(seq, s, row, f) ? &row : nullptr;
+    if (check) check->add(s, r);
+    if (step.kind != final_kind::none) {
+      if (seq == step.seq) end.step_segment = s;
+      if (seq == step.top_seq) end.top_segment = s;
+    }
+    out.row(case_row{seq, s, r, f});
+    ++seq;
+  }
+};
+
+// Reads a test case's items in every pass without looking at them; false when refused.
+bool skip_case(input_passes& in, case_size* size, int32_t item_count) {
+  skip_sink sink;
+  for (int p = 0; p < 3; ++p) {
+    if (!size[p].start(item_count) || !read_items(in.pass(p), size[p], item_count, sink)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+case_status status_of(const case_start& c) {
+  if (c.header.item_count == 0) return case_status::no_items;
+  if (!c.degenerate.empty()) return case_status::degenerate;
+  if (c.step.kind == final_kind::none) return case_status::unreachable;
+  return case_status::reached;
+}
+
+// Pass 1 over the test case: fills in its answer, final step, status and size. The sweep's heap
+// is freed before the replay builds its own. False when the solver refuses the test case.
+bool sweep_case(input_passes& in, case_size& size, case_start& c, svg_picture* svg) {
+  const case_header& h = c.header;
+  final_step_recorder::state rec;
+  basic_sweep<final_step_recorder> sweep(h.speedup, h.target, final_step_recorder{&rec});
+  degeneracy degenerate(h.speedup, h.target);
+  sweep_pass first{sweep, degenerate, svg};
+  if (!size.start(h.item_count) || !read_items(in.pass(0), size, h.item_count, first)) {
+    return false;
+  }
+  char line[answer_max];
+  c.answer.assign(line, format_answer(h.item_count == 0 ? -1 : sweep.answer(), line));
+  c.segments = first.count;
+  c.step = rec.last;
+  c.degenerate = degenerate.reasons();
+  c.status = status_of(c);
+  return true;
+}
+
+// Explains the test case whose header each pass has read; false when the solver refuses it.
+bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out,
+                  explain_totals& totals) {
+  const case_header& h = c.header;
+  if (out.svg) out.svg->start(h);
+  if (!sweep_case(in, size[0], c, out.svg)) return false;
+
+  std::vector<uint64_t> skipped;
+  if (!size[1].start(h.item_count)) return false;
+  if (c.status == case_status::reached) {
+    skipped.assign(c.step.seq / 64 + 1, 0);
+    uint64_t left = c.step.skips;
+    basic_sweep<skip_marker> replay(h.speedup, h.target, skip_marker{&skipped, &left});
+    replay_pass second{replay, c.step.seq};
+    if (!read_items(in.pass(1), size[1], h.item_count, second)) return false;
+  } else {
+    skip_sink none;
+    if (!read_items(in.pass(1), size[1], h.item_count, none)) return false;
+  }
+
+  const witness_builder builder(c.step, skipped);
+  const bool checked = c.status != case_status::degenerate;
+  witness_check check(h.speedup, h.target);
+  case_end e;
+  out.begin(c);
+  witness_pass third{c.status == case_status::reached ? &builder : nullptr,
+                     checked ? &check : nullptr, out, c.step, e};
+  if (!size[2].start(h.item_count) || !read_items(in.pass(2), size[2], h.item_count, third)) {
+    return false;
+  }
+  e.checked = checked;
+  if (c.status == case_status::reached) {
+    e.v = check.reached(c.answer);
+  } else if (c.status == case_status::unreachable) {
+    e.v = check.unreachable(c.answer);
+  } else if (c.status == case_status::no_items && c.answer != "-1.000000000000000\n") {
+    e.v.ok = false;
+    e.v.failure = "a test case without items is answered -1";
+  }
+  out.end(c, e);
+
+  ++totals.cases;
+  totals.reached += c.status == case_status::reached;
+  totals.unreachable += c.status == case_status::unreachable;
+  totals.no_items += c.status == case_status::no_items;
+  totals.degenerate += c.status == case_status::degenerate;
+  if (checked) ++(e.v.ok ? totals.passed : totals.failed);
+  return true;
+}
+
+}  // namespace
+
+explain_totals explain_input(input_passes& in, const explain_options& opt, out_buffer& out,
+                             svg_picture* svg, uint64_t max_segments) {
+  text_report text(out, opt.full);
+  json_report json(out);
+  reports rep{opt.json ? nullptr : &text, opt.json ? &json : nullptr, svg};
+  case_size size[3] = {case_size(max_segments), case_size(max_segments), case_size(max_segments)};
+  explain_totals totals;
+  case_start c;
+  for (uint64_t number = 1; read_header(in.pass(0), c.header); ++number) {
+    case_header again;
+    read_header(in.pass(1), again);
+    read_header(in.pass(2), again);
+    const bool selected = opt.only_case == 0 || opt.only_case == number;
+    c.number = number;
+    const bool read = selected ? explain_case(in, size, c, rep, totals)
+                               : skip_case(in, size, c.header.item_count);
+    if (!read) {
+      totals.refused = true;
+      if (rep.text) text.refused(c);
+      if (rep.json) json.refused(c);
+      break;
+    }
+    if (opt.only_case == number) {
+      totals.found_case = true;
+      break;
+    }
+  }
+  return totals;
+}
+
+}  // namespace explain
+}  // namespace vesqor

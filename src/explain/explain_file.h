@@ -1,0 +1,35 @@
+// Explains the test cases of an input: for each, the solver's answer, the witness schedule behind
+// it and the exact check, as text or JSON, and optionally a picture of one case.
+// Cost: two sweeps and three reads of the input; memory the sweep's heap plus 1 bit per segment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "explain/input_passes.h"
+#include "explain/out_buffer.h"
+
+namespace vesqor::explain {
+
+class svg_picture;
+
+struct explain_options {
+  uint64_t only_case = 0;  // explain only this test case (counted from 1); 0 for all
+  bool full = false;       // list every segment instead of collapsing runs
+  bool json = false;       // one JSON object per test case instead of text
+};
+
+struct explain_totals {
+  uint64_t cases = 0;  // test cases explained
+  uint64_t reached = 0, unreachable = 0, no_items = 0, degenerate = 0;
+  uint64_t passed = 0, failed = 0;  // checks
+  bool refused = false;     // the solver refuses a test case (no answer); the run ended there
+  bool found_case = false;  // only_case was in the input
+};
+
+// Reads the input through its three passes. The picture, when given, is of test case only_case.
+// max_segments is the solver's limit per test case (solver/heap_limit.h).
+explain_totals explain_input(input_passes& in, const explain_options& opt, out_buffer& out,
+                             svg_picture* svg, uint64_t max_segments);
+
+}  // namespace vesqor::explain

@@ -1,0 +1,27 @@
+// The explanation as JSON lines: one object per test case with the answer, the status, every
+// segment of the witness with its scored and skipped parts as exact fractions, and the check.
+// O(1) per segment; the schema is in the README ("Explaining an answer").
+#pragma once
+
+#include <gmpxx.h>
+
+#include "explain/case_events.h"
+#include "explain/out_buffer.h"
+
+namespace vesqor::explain {
+
+class json_report {
+ public:
+  explicit json_report(out_buffer& out) : out_(out) {}
+
+  void begin(const case_start& c);
+  void row(const case_row& r);
+  void end(const case_start& c, const case_end& e);
+  void refused(const case_start& c);
+
+ private:
+  out_buffer& out_;
+  bool first_row_ = true;
+};
+
+}  // namespace vesqor::explain

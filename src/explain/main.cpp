@@ -1,0 +1,113 @@
+// Entry point of vesqor-explain: parses the command line, explains the file, writes the picture.
+// Exit status 0 every check passed, 1 a check failed, 2 unreadable file or bad command line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/parse_number.h"
+#include "explain/explain_file.h"
+#include "explain/svg_picture.h"
+#include "solver/heap_limit.h"
+
+namespace {
+
+const char usage[] =
+    "usage: vesqor-explain [OPTIONS] [FILE]\n"
+    "Explains the answers vesqor gives for FILE (default \"vesqor.in\"): for each test case the\n"
+    "answer line as the solver writes it, the schedule that achieves it (runs of segments with\n"
+    "the same fate on one line), the time and score it reaches, and a check of both in exact\n"
+    "arithmetic.\n"
+    "\n"
+    "  --case N    explain only test case N (counted from 1)\n"
+    "  --full      list every segment of the schedule instead of collapsing runs\n"
+    "  --json      write one JSON object per test case and line instead of text\n"
+    "  --svg OUT   draw test case N (needs --case) as an SVG picture into OUT\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "  --          end of options\n"
+    "\n"
+    "Exit status: 0 every check passed, 1 a check failed, 2 the file cannot be read, the\n"
+    "solver refuses a test case, test case N does not exist or the command line is wrong.\n";
+
+int bad_usage(const std::string& why) {
+  std::fprintf(stderr, "vesqor-explain: %s\n%s", why.c_str(), usage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vesqor::explain::explain_options opt;
+  std::string file = "vesqor.in", svg_path;
+  bool named = false, options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options && arg == "--help") {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+    if (options && arg == "--version") {
+      std::puts("vesqor-explain 1.0");
+      return 0;
+    }
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--full") {
+      opt.full = true;
+    } else if (options && arg == "--json") {
+      opt.json = true;
+    } else if (options && (arg == "--case" || arg == "--svg")) {
+      if (i + 1 == argc) return bad_usage(arg + " needs a value");
+      const char* value = argv[++i];
+      if (arg == "--svg") {
+        svg_path = value;
+      } else if (!vesqor::parse_number(value, opt.only_case, 1)) {
+        return bad_usage("--case needs a test case number from 1, not \"" + std::string(value) +
+                         "\"");
+      }
+    } else if ((options && arg.size() > 1 && arg[0] == '-') || named) {
+      return bad_usage("unexpected argument \"" + arg + "\"");
+    } else {
+      file = arg;
+      named = true;
+    }
+  }
+  if (!svg_path.empty() && opt.only_case == 0) return bad_usage("--svg needs --case N");
+
+  std::string error;
+  const auto in = vesqor::explain::input_passes::open(file, error);
+  if (!in) {
+    std::fprintf(stderr, "%s: error: cannot read: %s\n", file.c_str(), error.c_str());
+    return 2;
+  }
+  vesqor::explain::out_buffer out(stdout);
+  vesqor::explain::svg_picture picture;
+  const auto totals = vesqor::explain::explain_input(
+      *in, opt, out, svg_path.empty() ? nullptr : &picture, vesqor::default_max_segments());
+  if (!opt.json && opt.only_case == 0) {
+    out << file + ": " + std::to_string(totals.cases) +
+               " test cases: " + std::to_string(totals.reached) + " reached, " +
+               std::to_string(totals.unreachable) + " unreachable, " +
+               std::to_string(totals.no_items) + " without items, " +
+               std::to_string(totals.degenerate) +
+               " degenerate; checks: " + std::to_string(totals.passed) + " passed, " +
+               std::to_string(totals.failed) + " failed\n";
+  }
+  if (!out.flush() || std::fflush(stdout) != 0) return 2;
+  if (opt.only_case != 0 && !totals.found_case && !totals.refused) {
+    std::fprintf(stderr, "%s: error: there is no test case %llu\n", file.c_str(),
+                 static_cast<unsigned long long>(opt.only_case));
+    return 2;
+  }
+  if (!svg_path.empty() && totals.found_case) {
+    std::FILE* f = std::fopen(svg_path.c_str(), "w");
+    const std::string& doc = picture.text();
+    if (f == nullptr || std::fwrite(doc.data(), 1, doc.size(), f) != doc.size() ||
+        std::fclose(f) != 0) {
+      std::fprintf(stderr, "%s: error: cannot write the picture\n", svg_path.c_str());
+      return 2;
+    }
+  }
+  if (totals.refused) return 2;
+  return totals.failed == 0 ? 0 : 1;
+}

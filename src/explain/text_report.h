@@ -1,0 +1,55 @@
+// The explanation as text: the answer line as the solver writes it, the schedule with runs of
+// equal fate collapsed into one line (about 40 blocks for long schedules), totals and the check.
+// O(1) per segment.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <string>
+
+#include "explain/case_events.h"
+#include "explain/out_buffer.h"
+
+namespace vesqor::explain {
+
+class text_report {
+ public:
+  // full: one line per segment instead of one per run.
+  text_report(out_buffer& out, bool full) : out_(out), full_(full) {}
+
+  void begin(const case_start& c);
+  void row(const case_row& r);
+  void end(const case_start& c, const case_end& e);
+  void refused(const case_start& c);
+
+ private:
+  // Consecutive rows scored or skipped in full: of one fate, or a block of block_ rows.
+  struct run {
+    uint64_t count = 0;
+    uint64_t scored_count = 0;
+    fate f = fate::scored;
+    uint32_t first_seq = 0, last_seq = 0;
+    int32_t first_item = 0, last_item = 0;
+    int32_t start = 0, end = 0;
+    int32_t min_rate = 0, max_rate = 0;
+    uint64_t fillers = 0;
+    __int128 scored_length = 0, skipped_length = 0;
+  };
+
+  void flush_run();
+  void line(const std::string& segments, const std::string& items, int32_t start, int32_t end,
+            const std::string& rates, const std::string& what, const std::string& length,
+            const std::string& time);
+
+  out_buffer& out_;
+  bool full_;
+  int32_t speedup_ = 1;
+  uint64_t rows_ = 0;
+  uint64_t block_ = 0;  // rows per line for long schedules; 0: one line per run of one fate
+  run run_;
+  __int128 scored_ = 0, skipped_ = 0;  // whole rows
+  mpq_class part_scored_, part_skipped_;
+};
+
+}  // namespace vesqor::explain

@@ -1,0 +1,92 @@
+// Observers that record what a witness is built from: the step that set the final answer (first
+// sweep), then which segments had been skipped at that moment (a replay). O(1) per hook.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "solver/sweep.h"
+
+namespace vesqor::explain {
+
+// How the final answer was set.
+enum class final_kind : uint8_t { none, finish_inside, partial_skip, speedup_stop };
+
+// The step that set the answer last, with its operands (see solver/sweep.h).
+struct final_step {
+  final_kind kind = final_kind::none;
+  uint32_t seq = 0;       // the segment being settled, counted from 0 in the test case
+  uint64_t skips = 0;     // segments skipped before the step
+  long double value = 0;  // the time it set
+  long double base = 0;   // elapsed time before the split segment (the stop: before the segment)
+  int64_t numerator = 0;  // the score still missing
+  int32_t divisor = 0;    // the rate that divides it
+  uint32_t top_seq = 0;   // partial_skip: the segment kept in part; otherwise seq
+};
+
+// The heap entry these observers ask for: a rate, a length and the segment's position.
+struct explain_entry {
+  int32_t rate;
+  int32_t len;
+  uint32_t seq;
+};
+
+// First sweep: remembers the last candidate that lowered the best time, or the speed-up-1 stop,
+// which ends the sweep and replaces it; counts the skips.
+struct final_step_recorder {
+  using entry = explain_entry;
+  static entry make_entry(int32_t rate, int32_t len, uint32_t seq) { return {rate, len, seq}; }
+
+  struct state {
+    final_step last;
+    uint64_t skips = 0;
+  };
+  state* rec;
+
+  template <class Entry>
+  void skipped(const Entry&, bool /*is_current*/) {
+    ++rec->skips;
+  }
+  template <class Candidate>
+  void improved(const Candidate& c) {
+    const bool inside = c.kind == candidate_kind::finish_inside;
+    rec->last = final_step{inside ? final_kind::finish_inside : final_kind::partial_skip,
+                           c.seq,
+                           rec->skips,
+                           c.value,
+                           c.base,
+                           c.numerator,
+                           c.divisor,
+                           inside ? c.seq : c.top.seq};
+  }
+  void stopped(const speedup_stop& s) {
+    rec->last = final_step{
+        final_kind::speedup_stop, s.seq, rec->skips, s.value, s.elapsed, s.missing, s.rate, s.seq};
+  }
+};
+
+// Replay: marks, one bit per segment, the first `left` segments skipped, which are the ones
+// skipped before the final step.
+struct skip_marker {
+  using entry = explain_entry;
+  static entry make_entry(int32_t rate, int32_t len, uint32_t seq) { return {rate, len, seq}; }
+
+  std::vector<uint64_t>* bits;
+  uint64_t* left;
+
+  template <class Entry>
+  void skipped(const Entry& e, bool /*is_current*/) {
+    if (*left == 0) return;
+    --*left;
+    (*bits)[e.seq / 64] |= uint64_t{1} << (e.seq % 64);
+  }
+  template <class Candidate>
+  void improved(const Candidate&) {}
+  void stopped(const speedup_stop&) {}
+};
+
+inline bool marked(const std::vector<uint64_t>& bits, uint32_t seq) {
+  return (bits[seq / 64] >> (seq % 64) & 1) != 0;
+}
+
+}  // namespace vesqor::explain

@@ -1,0 +1,126 @@
+// Runs the built vesqor-explain in a temporary folder: the command line (help, version, options,
+// "--", bad arguments), the default file, a pipe as input, missing files and test cases, a
+// refused test case, and the picture written to a file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+const std::string example = "1 2 12\n10 2\n2 4 5\n6 8 3\n0 1 5\n";
+
+class ExplainCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "vesqor-explain-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    std::ofstream(dir_ / "vesqor.in", std::ios::binary) << example;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs "vesqor-explain ARGS" in the folder, optionally behind a shell pipe prefix.
+  result run(const std::string& args, const std::string& pipe_from = "") {
+    const std::string cmd = "cd '" + dir_.string() + "' && " + pipe_from +
+                            "'" VESQOR_EXPLAIN_BIN "' " + args + " >stdout.txt 2>stderr.txt";
+    const int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "stdout.txt"),
+            slurp(dir_ / "stderr.txt")};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ExplainCli, HelpVersionAndDefaultFile) {
+  const result help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: vesqor-explain [OPTIONS] [FILE]\n", 0), 0u) << help.out;
+  const result version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "vesqor-explain 1.0\n");
+  const result plain = run("");
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.rfind("case 1: 4.666666666666667\n", 0), 0u) << plain.out;
+  EXPECT_NE(plain.out.find("\ncase 2: -1.000000000000000\n"), std::string::npos);
+  EXPECT_NE(plain.out.find("vesqor.in: 2 test cases: 1 reached, 0 unreachable, 1 without items, "
+                           "0 degenerate; checks: 2 passed, 0 failed\n"),
+            std::string::npos)
+      << plain.out;
+}
+
+TEST_F(ExplainCli, OptionsFileNamesAndPipes) {
+  fs::copy_file(dir_ / "vesqor.in", dir_ / "--full");
+  const result dashed = run("-- --full");
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_NE(dashed.out.find("--full: 2 test cases"), std::string::npos) << dashed.out;
+  const result json = run("--json --case 2 vesqor.in");
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out,
+            "{\"case\":2,\"answer\":\"-1.000000000000000\",\"status\":\"no items\",\"speedup\":1,"
+            "\"target\":5,\"items\":0,\"segments\":0,\"degenerate\":[],\"schedule\":[],\"time\":"
+            "null,\"score\":null,\"check\":\"ok\"}\n");
+  const result piped = run("--case 1 /dev/stdin", "cat vesqor.in | ");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out.rfind("case 1: 4.666666666666667\n", 0), 0u) << piped.out;
+}
+
+TEST_F(ExplainCli, BadCommandLinesAndFiles) {
+  struct row {
+    const char* args;
+    const char* err;  // the start of the message
+  };
+  const row rows[] = {
+      {"--bogus", "vesqor-explain: unexpected argument \"--bogus\"\n"},
+      {"vesqor.in vesqor.in", "vesqor-explain: unexpected argument \"vesqor.in\"\n"},
+      {"--case", "vesqor-explain: --case needs a value\n"},
+      {"--case 0", "vesqor-explain: --case needs a test case number from 1, not \"0\"\n"},
+      {"--case 1x", "vesqor-explain: --case needs a test case number from 1, not \"1x\"\n"},
+      {"--svg out.svg", "vesqor-explain: --svg needs --case N\n"},
+      {"missing.in", "missing.in: error: cannot read: No such file or directory\n"},
+      {".", ".: error: cannot read: Is a directory\n"},
+      {"--case 3", "vesqor.in: error: there is no test case 3\n"},
+  };
+  for (const row& r : rows) {
+    const result got = run(r.args);
+    EXPECT_EQ(got.status, 2) << r.args;
+    EXPECT_EQ(got.err.rfind(r.err, 0), 0u) << r.args << ": " << got.err;
+  }
+  std::ofstream(dir_ / "refused.in") << example << "-1 2 3\n";
+  const result refused = run("refused.in");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.out.find("case 3: refused:"), std::string::npos) << refused.out;
+}
+
+TEST_F(ExplainCli, PictureOfOneCase) {
+  const result got = run("--case 1 --svg out.svg");
+  EXPECT_EQ(got.status, 0) << got.err;
+  const std::string svg = slurp(dir_ / "out.svg");
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_NE(svg.find("test case 1: answer 4.666666666666667"), std::string::npos);
+  EXPECT_NE(svg.find("K = 2, T = 12"), std::string::npos);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  EXPECT_EQ(run("--case 1 --svg no/such/folder/out.svg").status, 2);
+}
+
+}  // namespace
