@@ -21,7 +21,6 @@ std::vector<int32_t> read_all(int_reader& in) {
   return got;
 }
 
-
 TEST(IntReader, FormattedReadTable) {
   struct row {
     std::string text;

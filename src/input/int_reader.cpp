@@ -14,8 +14,7 @@ constexpr size_t buffer_size = size_t{1} << 20;
 
 int_reader::int_reader(int fd) : fd_(fd), buffer_(new char[buffer_size]) {}
 
-int_reader::int_reader(const char* data, size_t size)
-    : begin_(data), p_(data), end_(data + size) {}
+int_reader::int_reader(const char* data, size_t size) : begin_(data), p_(data), end_(data + size) {}
 
 bool int_reader::refill() {
   if (fd_ < 0) return false;
