@@ -20,7 +20,8 @@
 namespace {
 
 const char usage[] =
-    "usage: vesqor-split [-n PARTS | -s SIZE] [-o DIR] [FILE]\n"
+    "Usage: vesqor-split [-n PARTS | -s SIZE] [-o DIR] [FILE]\n"
+    "\n"
     "Cuts a vesqor input file (default \"vesqor.in\") at test-case boundaries into parts\n"
     "of about equal size, each a valid input file DIR/part-NNNNN/vesqor.in. Solving the\n"
     "parts one by one and joining their vesqor.out files in part order gives the\n"
@@ -34,15 +35,17 @@ const char usage[] =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "A part ends after the first test case that reaches its share of the file. A test\n"
-    "case that the solver does not answer in full from its own numbers (cut short by a\n"
-    "bad token or the end of the file, or refused for a negative or too large count)\n"
-    "and everything after it stay in the last part, whose solver run then behaves as\n"
-    "the whole run does. Test cases count as too large here as they do for the solver\n"
-    "on this machine.\n"
+    "Parts:\n"
+    "  A part ends after the first test case that reaches its share of the file. A test\n"
+    "  case that the solver does not answer in full from its own numbers (cut short by\n"
+    "  a bad token or the end of the file, or refused for a negative or too large\n"
+    "  count) and everything after it stay in the last part, whose solver run then\n"
+    "  behaves as the whole run does. Test cases count as too large here as they do\n"
+    "  for the solver on this machine.\n"
     "\n"
-    "Exit status: 0 when every part is written, 2 when the command line is wrong or the\n"
-    "file cannot be read or a part cannot be written; then no part is left behind.\n";
+    "Exit status:\n"
+    "  0 when every part is written, 2 when the command line is wrong, the file cannot\n"
+    "  be read or a part cannot be written; then no part is left behind.\n";
 
 constexpr uint64_t max_parts = 1000000;
 
