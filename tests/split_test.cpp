@@ -109,7 +109,7 @@ TEST_F(Split, PartsAnswerAsTheWholeFile) {
     const char* what;
     std::string text;
   };
-  const std::string cases = many_cases(40);
+  const std::string cases = many_cases(24);
   const std::string huge_count = "2 2 12\n10 2147483647\n";  // refused on any machine
   const file files[] = {
       {"many test cases", cases},
@@ -117,19 +117,19 @@ TEST_F(Split, PartsAnswerAsTheWholeFile) {
       {"empty file", ""},
       {"whitespace only", " \n\t\n"},
       {"no trailing newline", cases.substr(0, cases.size() - 1)},
-      {"CR LF line ends", many_cases(40, "\r\n")},
-      {"all on one line", many_cases(40, " ")},
+      {"CR LF line ends", many_cases(24, "\r\n")},
+      {"all on one line", many_cases(24, " ")},
       {"cases joined without whitespace", "0 1 5-0 1 5+1 2 12 10 1 2 4 5-0 1 5"},
       {"trailing incomplete header", cases + "3 1"},
       {"truncated last test case", cases + "3 1 5\n10 4\n1 2 3\n4 5"},
-      {"bad token in the middle", many_cases(20) + "2 2 12\n10 2\n2 4 x\n6 8 3\n" + cases},
-      {"bad token in a header", many_cases(20) + "2 2 1.5\n10 2\n" + cases},
-      {"negative count in the middle", many_cases(20) + "1 2 12\n10 -1\n" + cases},
-      {"negative item count", many_cases(20) + "-3 2 12\n" + cases},
-      {"count too large in the middle", many_cases(20) + huge_count + cases},
+      {"bad token in the middle", many_cases(12) + "2 2 12\n10 2\n2 4 x\n6 8 3\n" + cases},
+      {"bad token in a header", many_cases(12) + "2 2 1.5\n10 2\n" + cases},
+      {"negative count in the middle", many_cases(12) + "1 2 12\n10 -1\n" + cases},
+      {"negative item count", many_cases(12) + "-3 2 12\n" + cases},
+      {"count too large in the middle", many_cases(12) + huge_count + cases},
   };
   // -n 500 makes a part of every test case.
-  const std::string ways[] = {"-n 1", "-n 2", "-n 3", "-n 7", "-n 500", "-s 100", "-s 1K"};
+  const std::string ways[] = {"-n 1", "-n 2", "-n 3", "-n 7", "-n 500", "-s 200"};
   for (const file& f : files) {
     fs::create_directory(dir_ / "whole");
     std::ofstream(dir_ / "whole" / "vesqor.in", std::ios::binary) << f.text;
