@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times one vesqor run of a file against vesqor-split + GNU parallel + the join of the answers,
-# alternately, and prints the medians and the speed-up. By hand, not in CI; about a minute.
+# alternately, and prints medians, fastest runs and the speed-up. By hand, not in CI; a minute.
 #
 # Usage: bench/split_speedup.sh [SHAPE [COPIES [RUNS [JOBS [PARTS]]]]]
 #        (defaults: cases, 1, 7, 2, JOBS)
@@ -40,10 +40,11 @@ for ((r = 0; r < runs; r++)); do
   split_all+=("$(awk "BEGIN { print $t3 - $t1 }")")
   cut+=("$(awk "BEGIN { print $t2 - $t1 }")")
 done
-s=$(printf '%s\n' "${single[@]}" | median)
-p=$(printf '%s\n' "${split_all[@]}" | median)
+least() { sort -g | head -1; }
+s=$(printf '%s\n' "${single[@]}" | median) s0=$(printf '%s\n' "${single[@]}" | least)
+p=$(printf '%s\n' "${split_all[@]}" | median) p0=$(printf '%s\n' "${split_all[@]}" | least)
 c=$(printf '%s\n' "${cut[@]}" | median)
-echo "$shape x $copies: $(stat -c %s "$work/single/vesqor.in") bytes; medians of $runs runs"
-echo "  one vesqor run:                        $s s"
-echo "  split -n $parts + parallel -j$jobs + join:     $p s (of which the split $c s)"
-echo "  speed-up: $(awk "BEGIN { printf \"%.2f\", $s / $p }")"
+echo "$shape x $copies: $(stat -c %s "$work/single/vesqor.in") bytes; $runs runs, median (fastest)"
+echo "  one vesqor run:                    $s s ($s0 s)"
+echo "  split -n $parts + parallel -j$jobs + join: $p s ($p0 s), of which the split $c s"
+echo "  speed-up: $(awk "BEGIN { printf \"%.2f (%.2f)\", $s / $p, $s0 / $p0 }")"
