@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
         }
         size_arg = value;
       } else {
-        if (dir_given || *value == '\0')
+        if (dir_given || *value == '\0') {
           return bad_command_line("-o needs one folder, found", value);
+        }
         dir = value;
         dir_given = true;
       }
