@@ -18,7 +18,7 @@ build="$repo/build-bench"
 shapes=(items long cases churn hoard)
 seed=1
 
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVESQOR_TESTS=OFF >/dev/null
 cmake --build "$build" -j --target vesqor vesqor-gen vesqor-parse-only >/dev/null
 solver="$build/vesqor"
 parse="$build/bench/vesqor-parse-only"

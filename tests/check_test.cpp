@@ -335,7 +335,7 @@ TEST_F(Check, CommandLine) {
 
   const result help = run("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: vesqor-check [FILE]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: vesqor-check [FILE]\n", 0), 0u) << help.out;
 
   const result version = run("--version");
   EXPECT_EQ(version.status, 0);

@@ -1,5 +1,6 @@
 // int_reader reads like "%d": C whitespace, signs, leading zeros, values wrapped modulo 2^32, and
-// a failure that sticks; also across the boundaries of its file buffer.
+// a failure that sticks; also across the boundaries of its file buffer, with the byte offset it
+// reports after each read.
 #include "input/int_reader.h"
 
 #include <gtest/gtest.h>
@@ -20,33 +21,33 @@ std::vector<int32_t> read_all(int_reader& in) {
   return got;
 }
 
-std::vector<int32_t> read_all(const std::string& text) {
-  int_reader in(text.data(), text.size());
-  return read_all(in);
-}
-
 TEST(IntReader, FormattedReadTable) {
   struct row {
     std::string text;
     std::vector<int32_t> expected;
+    uint64_t stop;  // the offset once reading has failed
   };
   const std::string ten_thousand_digits = "1" + std::string(9999, '0');  // 10^9999 = 0 mod 2^32
   const row rows[] = {
-      {"", {}},
-      {" \t\n\v\f\r", {}},
-      {"1 -2 +3", {1, -2, 3}},
-      {"007\r\n-0008\t+0", {7, -8, 0}},
-      {"2147483647 -2147483648", {2147483647, -2147483647 - 1}},
-      {"2147483648 -2147483649 4294967297", {-2147483647 - 1, 2147483647, 1}},
-      {ten_thousand_digits + " " + ten_thousand_digits + "7", {0, 7}},
-      {"12abc 5", {12}},  // stops before the letter, then sticks on it
-      {"1 x 2 3", {1}},
-      {"1 - 2", {1}},  // a lone sign is not a number
-      {"1 +", {1}},
-      {std::string("4 \0 5", 5), {4}},
-      {"3 4.5 6", {3, 4}},
+      {"", {}, 0},
+      {" \t\n\v\f\r", {}, 6},
+      {"1 -2 +3", {1, -2, 3}, 7},
+      {"007\r\n-0008\t+0", {7, -8, 0}, 13},
+      {"2147483647 -2147483648", {2147483647, -2147483647 - 1}, 22},
+      {"2147483648 -2147483649 4294967297", {-2147483647 - 1, 2147483647, 1}, 33},
+      {ten_thousand_digits + " " + ten_thousand_digits + "7", {0, 7}, 20002},
+      {"12abc 5", {12}, 2},  // stops before the letter, then sticks on it
+      {"1 x 2 3", {1}, 2},
+      {"1 - 2", {1}, 3},  // a lone sign is not a number; the sign itself is consumed
+      {"1 +", {1}, 3},
+      {std::string("4 \0 5", 5), {4}, 2},
+      {"3 4.5 6", {3, 4}, 3},
   };
-  for (const row& r : rows) EXPECT_EQ(read_all(r.text), r.expected) << '"' << r.text << '"';
+  for (const row& r : rows) {
+    int_reader in(r.text.data(), r.text.size());
+    EXPECT_EQ(read_all(in), r.expected) << '"' << r.text << '"';
+    EXPECT_EQ(in.offset(), r.stop) << '"' << r.text << '"';
+  }
 }
 
 TEST(IntReader, FailureLeavesValueAndSticks) {
@@ -60,12 +61,16 @@ TEST(IntReader, FailureLeavesValueAndSticks) {
 }
 
 TEST(IntReader, NumbersSpanningFileBufferRefills) {
-  // Numbers of varied widths, so many of them straddle the 1 MiB buffer boundary.
+  // Numbers of varied widths, so many of them straddle the 1 MiB buffer boundary; the offset
+  // after each read is the end of that number's digits.
   std::string text;
   std::vector<int32_t> expected;
+  std::vector<uint64_t> ends;
   for (int32_t i = 0; text.size() < (size_t{3} << 20); ++i) {
     const int32_t v = (i % 7 == 0) ? -i * 131 : i * 977;
-    text += std::to_string(v) + (i % 3 ? " " : "\n");
+    text += std::to_string(v);
+    ends.push_back(text.size());
+    text += i % 3 ? " " : "\n";
     expected.push_back(v);
   }
   FILE* f = std::tmpfile();
@@ -74,7 +79,16 @@ TEST(IntReader, NumbersSpanningFileBufferRefills) {
   std::fflush(f);
   std::rewind(f);
   int_reader in(fileno(f));
-  EXPECT_EQ(read_all(in), expected);
+  std::vector<int32_t> got;
+  std::vector<uint64_t> got_ends;
+  int32_t v = 0;
+  while (in.read(v)) {
+    got.push_back(v);
+    got_ends.push_back(in.offset());
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(got_ends, ends);
+  EXPECT_EQ(in.offset(), text.size());
   std::fclose(f);
 }
 

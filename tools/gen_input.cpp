@@ -161,7 +161,8 @@ void hoard(random_source& rng, int64_t div) {
 
 int main(int argc, char** argv) {
   static const char usage[] =
-      "usage: vesqor-gen SHAPE SEED [DIVISOR]\n"
+      "Usage: vesqor-gen SHAPE SEED [DIVISOR]\n"
+      "\n"
       "Writes a vesqor input file of the given shape to standard output and its number of\n"
       "listed segments to standard error. The same SEED gives the same file.\n"
       "\n"

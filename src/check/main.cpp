@@ -14,7 +14,8 @@
 namespace {
 
 const char usage[] =
-    "usage: vesqor-check [FILE]\n"
+    "Usage: vesqor-check [FILE]\n"
+    "\n"
     "Checks a vesqor input file (default \"vesqor.in\") and reports, as FILE:LINE:COLUMN:\n"
     "diagnostics, what lies outside the solver's input contract (errors) and what it reads\n"
     "but likely not as meant (warnings), then a summary line.\n"
@@ -22,8 +23,9 @@ const char usage[] =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 within the contract (warnings allowed), 1 errors found,\n"
-    "2 the file cannot be read or the command line is wrong.\n";
+    "Exit status:\n"
+    "  0 within the contract (warnings allowed), 1 errors found, 2 the file cannot be\n"
+    "  read or the command line is wrong.\n";
 
 }  // namespace
 

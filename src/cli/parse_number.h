@@ -1,5 +1,6 @@
 // Strict parsing of command-line numbers for the companions and tools: the whole argument must
-// be a decimal number in range, nothing before or after it. O(length of the argument).
+// be a decimal number in range (a byte size may carry one unit letter), nothing before or after
+// it. O(length of the argument); tested in tests/parse_number_test.cpp.
 #pragma once
 
 #include <cerrno>
@@ -18,6 +19,42 @@ inline bool parse_number(const char* arg, uint64_t& out, uint64_t min = 0,
   const unsigned long long v = std::strtoull(arg, &end, 10);
   if (errno != 0 || *end != '\0' || v < min || v > max) return false;
   out = v;
+  return true;
+}
+
+// Reads a byte size in [min, max]: digits as parse_number, optionally followed by one of K, M, G
+// or T, which multiply by 2^10, 2^20, 2^30 or 2^40. False on any other suffix or on overflow.
+inline bool parse_size(const char* arg, uint64_t& out, uint64_t min = 0,
+                       uint64_t max = UINT64_MAX) {
+  if (arg == nullptr || *arg < '0' || *arg > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(arg, &end, 10);
+  if (errno != 0) return false;
+  int shift = 0;
+  if (*end != '\0') {
+    switch (*end) {
+      case 'K':
+        shift = 10;
+        break;
+      case 'M':
+        shift = 20;
+        break;
+      case 'G':
+        shift = 30;
+        break;
+      case 'T':
+        shift = 40;
+        break;
+      default:
+        return false;
+    }
+    if (end[1] != '\0') return false;
+  }
+  if (v > (UINT64_MAX >> shift)) return false;
+  const uint64_t size = static_cast<uint64_t>(v) << shift;
+  if (size < min || size > max) return false;
+  out = size;
   return true;
 }
 

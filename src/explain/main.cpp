@@ -12,7 +12,7 @@
 namespace {
 
 const char usage[] =
-    "usage: vesqor-explain [OPTIONS] [FILE]\n"
+    "Usage: vesqor-explain [OPTIONS] [FILE]\n"
     "Explains the answers vesqor gives for FILE (default \"vesqor.in\"): for each test case the\n"
     "answer line as the solver writes it, the schedule that achieves it (runs of segments with\n"
     "the same fate on one line), the time and score it reaches, and a check of both in exact\n"

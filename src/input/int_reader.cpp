@@ -14,14 +14,15 @@ constexpr size_t buffer_size = size_t{1} << 20;
 
 int_reader::int_reader(int fd) : fd_(fd), buffer_(new char[buffer_size]) {}
 
-int_reader::int_reader(const char* data, size_t size) : p_(data), end_(data + size) {}
+int_reader::int_reader(const char* data, size_t size) : begin_(data), p_(data), end_(data + size) {}
 
 bool int_reader::refill() {
   if (fd_ < 0) return false;
   for (;;) {
     const ssize_t got = ::read(fd_, buffer_.get(), buffer_size);
     if (got > 0) {
-      p_ = buffer_.get();
+      buffer_base_ += static_cast<uint64_t>(end_ - begin_);
+      begin_ = p_ = buffer_.get();
       end_ = p_ + got;
       return true;
     }

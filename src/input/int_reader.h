@@ -48,6 +48,10 @@ class int_reader {
 
   bool failed() const { return failed_; }
 
+  // Bytes consumed so far: up to the end of the last number read, or up to the byte a failed
+  // read stopped at (the end of the input included).
+  uint64_t offset() const { return buffer_base_ + static_cast<uint64_t>(p_ - begin_); }
+
  private:
   bool fail() {
     failed_ = true;
@@ -57,6 +61,8 @@ class int_reader {
 
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
+  uint64_t buffer_base_ = 0;  // input offset of begin_
+  const char* begin_ = nullptr;
   const char* p_ = nullptr;
   const char* end_ = nullptr;
   bool failed_ = false;

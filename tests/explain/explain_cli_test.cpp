@@ -55,7 +55,7 @@ class ExplainCli : public ::testing::Test {
 TEST_F(ExplainCli, HelpVersionAndDefaultFile) {
   const result help = run("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: vesqor-explain [OPTIONS] [FILE]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: vesqor-explain [OPTIONS] [FILE]\n", 0), 0u) << help.out;
   const result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "vesqor-explain 1.0\n");
