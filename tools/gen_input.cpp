@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/info_option.h"
 #include "cli/parse_number.h"
 
 namespace {
@@ -172,13 +173,8 @@ int main(int argc, char** argv) {
       "\n"
       "  --help     show this help and exit\n"
       "  --version  show the version and exit\n";
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("vesqor-gen 1.0");
-    return 0;
+  if (argc == 2) {
+    if (const auto status = vesqor::info_option(argv[1], usage, "vesqor-gen")) return *status;
   }
   uint64_t seed = 0, divisor = 1;
   if (argc < 3 || argc > 4 || !vesqor::parse_number(argv[2], seed) ||

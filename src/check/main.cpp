@@ -9,6 +9,7 @@
 #include <string>
 
 #include "check/check_file.h"
+#include "cli/info_option.h"
 #include "solver/heap_limit.h"
 
 namespace {
@@ -35,13 +36,8 @@ int main(int argc, char** argv) {
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (options && arg == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (options && arg == "--version") {
-      std::puts("vesqor-check 1.0");
-      return 0;
+    if (options) {
+      if (const auto status = vesqor::info_option(argv[i], usage, "vesqor-check")) return *status;
     }
     if (options && arg == "--") {
       options = false;

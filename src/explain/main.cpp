@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/info_option.h"
 #include "cli/parse_number.h"
 #include "explain/explain_file.h"
 #include "explain/svg_picture.h"
@@ -42,13 +43,8 @@ int main(int argc, char** argv) {
   bool named = false, options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (options && arg == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (options && arg == "--version") {
-      std::puts("vesqor-explain 1.0");
-      return 0;
+    if (options) {
+      if (const auto status = vesqor::info_option(argv[i], usage, "vesqor-explain")) return *status;
     }
     if (options && arg == "--") {
       options = false;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/info_option.h"
 #include "cli/parse_number.h"
 #include "input/int_reader.h"
 #include "solver/heap_limit.h"
@@ -71,13 +72,8 @@ int main(int argc, char** argv) {
   bool named = false, dir_given = false, options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (options && arg == "--help") {
-      std::fputs(usage, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 2;
-    }
-    if (options && arg == "--version") {
-      std::puts("vesqor-split 1.0");
-      return std::fflush(stdout) == 0 ? 0 : 2;
+    if (options) {
+      if (const auto status = vesqor::info_option(argv[i], usage, "vesqor-split")) return *status;
     }
     if (options && arg == "--") {
       options = false;
