@@ -100,10 +100,15 @@ class basic_rate_heap {
   static size_t moved_by_pop(size_t at, size_t last, size_t landed) {
     assert(at != 0 && "the top is not followed through its own pop");
     if (at == last) return landed;
+    return on_path_to(at, landed) ? (at - 1) / 2 : at;
+  }
+
+  // Whether slot a lies on the path from the top to slot b: b itself or one of its ancestors.
+  static bool on_path_to(size_t a, size_t b) {
     // In 1-based numbering a slot's ancestors are its prefixes in binary.
-    const size_t a = at + 1, l = landed + 1;
-    const int shift = static_cast<int>(std::bit_width(l)) - static_cast<int>(std::bit_width(a));
-    return shift >= 0 && (l >> shift) == a ? (at - 1) / 2 : at;
+    const int shift =
+        static_cast<int>(std::bit_width(b + 1)) - static_cast<int>(std::bit_width(a + 1));
+    return shift >= 0 && ((b + 1) >> shift) == a + 1;
   }
 
  private:

@@ -65,6 +65,12 @@ class basic_sweep {
       : speedup_(speedup), target_(target), observer_(observer) {}
 
   void settle_segment(int32_t len, int32_t rate);
+  // Settles count segments (0, 0, 0) as count calls of settle_segment(0, 0) would, in O(1) steps
+  // wherever the rest of the run provably changes nothing (see sweep_zero_run.h). It may leave
+  // such segments out of the heap, so afterwards only segments of rate 0 may follow in this test
+  // case, as after a read has failed. The observer hears of the steps actually settled; a step
+  // left out would have reported at most the skip of its own zero segment.
+  void settle_zero_segments(uint64_t count);
   bool finished() const { return finished_; }
   // The earliest completion time, or -1 when none was found (values above 1e19 included).
   long double answer() const;
@@ -78,6 +84,7 @@ class basic_sweep {
     int32_t rate;
     uint32_t seq;
     size_t at = 0;                 // the segment's heap slot, until it is skipped
+    size_t landed = 0;             // what the last pop returned
     bool current_skipped = false;  // the segment itself has been skipped
     bool below = true;             // the score is below the target (last pass of the skip loop)
     bool have_top = false;         // top and top_gain hold the heap's top at the loop's end
@@ -85,6 +92,8 @@ class basic_sweep {
     int64_t top_gain = 0;
   };
 
+  [[gnu::always_inline]] void settle(step& s);
+  bool slots_as_before(size_t n, const entry* on_path, size_t landed) const;
   bool stop_at_speedup_one(const step& s);
   [[gnu::always_inline]] void skip_loop(step& s);
   void partial_skip(const step& s);
@@ -96,6 +105,7 @@ class basic_sweep {
   long double best_ = best_unset;
   uint32_t seq_ = 0;
   bool finished_ = false;
+  bool left_out_ = false;  // rate-0 entries were left out of the heap; only rate 0 may follow
   [[no_unique_address]] Observer observer_;
   basic_rate_heap<entry> heap_;
 };

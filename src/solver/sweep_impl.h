@@ -2,7 +2,10 @@
 // finish, the partial skip. Include only where a basic_sweep is instantiated. O(log n) per pop.
 #pragma once
 
+#include <cassert>
+
 #include "solver/sweep.h"
+#include "solver/sweep_zero_run.h"
 #include "solver/tolerance.h"
 #include "solver/wrapping.h"
 #include "timeline/segment.h"
@@ -22,12 +25,18 @@ inline ld or_no_answer(ld time) {
 
 template <class Observer>
 void basic_sweep<Observer>::settle_segment(int32_t len, int32_t rate) {
+  assert((!left_out_ || rate == 0) && "only rate 0 may follow a run whose entries were left out");
   if (finished_) return;
   step s{len, rate, seq_++};
+  settle(s);
+}
+
+template <class Observer>
+inline void basic_sweep<Observer>::settle(step& s) {
   if (speedup_ == 1 && stop_at_speedup_one(s)) return;
-  score_ = wrap_add(score_, gain(len, rate));
-  s.at = heap_.push(Observer::make_entry(rate, len, s.seq));
-  elapsed_ += static_cast<long double>(len);
+  score_ = wrap_add(score_, gain(s.len, s.rate));
+  s.at = heap_.push(Observer::make_entry(s.rate, s.len, s.seq));
+  elapsed_ += static_cast<long double>(s.len);
   skip_loop(s);
   partial_skip(s);
 }
@@ -95,8 +104,8 @@ inline void basic_sweep<Observer>::skip_loop(step& s) {
     if (is_current) s.current_skipped = true;
     observer_.skipped(s.top, is_current);
     const size_t last = heap_.size() - 1;
-    const size_t landed = heap_.pop();
-    if (!s.current_skipped) s.at = basic_rate_heap<entry>::moved_by_pop(s.at, last, landed);
+    s.landed = heap_.pop();
+    if (!s.current_skipped) s.at = basic_rate_heap<entry>::moved_by_pop(s.at, last, s.landed);
     score_ = wrap_sub(score_, s.top_gain);
   }
 }
