@@ -1,12 +1,13 @@
 // Binary min-heap of scored segments ordered by rate, with fixed tie rules (see push/pop).
-// push and pop are O(log n); storage grows by realloc and is freed with the heap.
+// push and pop are O(log n); storage (heap_storage.h) doubles and is freed with the heap.
 #pragma once
 
 #include <bit>
 #include <cassert>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
+#include <type_traits>
+
+#include "solver/heap_storage.h"
 
 namespace vesqor {
 
@@ -23,12 +24,9 @@ struct heap_entry {
 // Entry needs int32_t members rate and len; anything else it carries only travels along.
 template <class Entry>
 class basic_rate_heap {
- public:
-  basic_rate_heap() = default;
-  basic_rate_heap(const basic_rate_heap&) = delete;
-  basic_rate_heap& operator=(const basic_rate_heap&) = delete;
-  ~basic_rate_heap() { std::free(slot_); }
+  static_assert(std::is_trivially_copyable_v<Entry>, "entries are moved as bytes");
 
+ public:
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
   const Entry& top() const {
@@ -123,16 +121,13 @@ class basic_rate_heap {
     return hole;
   }
 
-  // Doubling through realloc: large blocks are remapped rather than copied, so the old and new
-  // storage are not both resident.
   void grow() {
-    const size_t cap = capacity_ ? 2 * capacity_ : 64;
-    void* p = std::realloc(slot_, cap * sizeof(Entry));
-    if (!p) throw std::bad_alloc();
-    slot_ = static_cast<Entry*>(p);
-    capacity_ = cap;
+    storage_.grow();
+    slot_ = static_cast<Entry*>(storage_.data());
+    capacity_ = storage_.bytes() / sizeof(Entry);
   }
 
+  heap_storage storage_;
   Entry* slot_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;

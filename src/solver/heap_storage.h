@@ -1,0 +1,34 @@
+// Growable storage for the rate heap: small blocks from the C heap, large ones mapped at 2 MiB
+// boundaries with transparent huge pages requested, grown by moving the mapping instead of copying.
+// O(1) system calls per doubling; tested through tests/rate_heap_test.cpp.
+#pragma once
+
+#include <cstddef>
+
+namespace vesqor {
+
+// Doubles from 512 bytes. From 2 MiB on, the block is an anonymous mapping that starts on a
+// 2 MiB boundary and asks the kernel for huge pages (madvise), so that a heap of millions of
+// entries costs one page fault and one TLB entry per 2 MiB instead of per 4 KiB; where the system
+// does not offer them on request, the mapping quietly keeps ordinary pages. Growth extends the
+// mapping in place or moves its pages to a larger aligned one; the contents are kept and never
+// resident twice.
+class heap_storage {
+ public:
+  heap_storage() = default;
+  heap_storage(const heap_storage&) = delete;
+  heap_storage& operator=(const heap_storage&) = delete;
+  ~heap_storage();
+
+  void* data() const { return data_; }
+  size_t bytes() const { return bytes_; }
+
+  // Doubles the block (or makes the first one), keeping the contents. Throws std::bad_alloc.
+  void grow();
+
+ private:
+  void* data_ = nullptr;
+  size_t bytes_ = 0;
+};
+
+}  // namespace vesqor
