@@ -1,5 +1,5 @@
-// heap_storage: malloc and realloc below 2 MiB, then 2 MiB-aligned anonymous mappings with
-// MADV_HUGEPAGE, grown by mremap. O(1) system calls per doubling.
+// heap_storage: the block inside the object, malloc and realloc below 2 MiB, then 2 MiB-aligned
+// anonymous mappings with MADV_HUGEPAGE, grown by mremap. O(1) system calls per doubling.
 #include "solver/heap_storage.h"
 
 #include <sys/mman.h>
@@ -13,7 +13,6 @@ namespace vesqor {
 
 namespace {
 
-constexpr size_t first_bytes = 512;
 constexpr size_t huge_page = size_t{2} << 20;
 
 // A fresh mapping of `bytes` (a multiple of huge_page) starting on a huge_page boundary, with
@@ -38,14 +37,19 @@ void* map_aligned(size_t bytes) {
 heap_storage::~heap_storage() {
   if (bytes_ >= huge_page) {
     ::munmap(data_, bytes_);
-  } else {
+  } else if (bytes_ > sizeof first_) {
     std::free(data_);
   }
 }
 
-void heap_storage::grow() {
-  const size_t bytes = bytes_ ? 2 * bytes_ : first_bytes;
-  if (bytes < huge_page) {
+void heap_storage::grow_elsewhere() {
+  const size_t bytes = 2 * bytes_;
+  if (bytes_ == sizeof first_) {
+    void* p = std::malloc(bytes);
+    if (!p) throw std::bad_alloc();
+    std::memcpy(p, first_, bytes_);
+    data_ = p;
+  } else if (bytes < huge_page) {
     void* p = std::realloc(data_, bytes);
     if (!p) throw std::bad_alloc();
     data_ = p;
