@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,6 +50,15 @@ TEST(IntReader, FormattedReadTable) {
   for (const row& r : rows) EXPECT_EQ(read_all(r.text), r.expected) << '"' << r.text << '"';
 }
 
+// The byte classes every reader uses are those of the C library in the "C" locale, all 256.
+TEST(ByteClass, AgreesWithTheCLocale) {
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    EXPECT_EQ(is_c_space(ch), std::isspace(c) != 0) << c;
+    EXPECT_EQ(is_dec_digit(ch), std::isdigit(c) != 0) << c;
+  }
+}
+
 TEST(IntReader, FailureLeavesValueAndSticks) {
   const std::string text = "x 1";
   int_reader in(text.data(), text.size());
@@ -60,7 +70,7 @@ TEST(IntReader, FailureLeavesValueAndSticks) {
 }
 
 TEST(IntReader, NumbersSpanningFileBufferRefills) {
-  // Numbers of varied widths, so many of them straddle the 1 MiB buffer boundary.
+  // Numbers of varied widths, so many of them straddle the boundaries of the 256 KiB buffer.
   std::string text;
   std::vector<int32_t> expected;
   for (int32_t i = 0; text.size() < (size_t{3} << 20); ++i) {
