@@ -3,6 +3,7 @@
 // cut short in every state and at every kind of place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -153,48 +154,141 @@ struct step_counter {
   void stopped(const speedup_stop&) {}
 };
 
-// A run of a billion zeros costs a few steps wherever a shortcut holds, and answers as a run of
-// fifty settled one by one in the reference model; the one state without a shortcut settles
-// every zero.
+// A run of a billion zeros costs a few steps in every state below, and answers as the reference
+// model settling every zero does once its answer no longer changes (50 and 51 zeros agree).
 TEST(ZeroRun, ShortcutsLeaveOutTheRest) {
   struct row {
     const char* state;
     int32_t k, t;
     std::vector<len_rate> before;
-    bool shortcut;
   };
   const row rows[] = {
-      {"out of reach", 2, 100, {{3, 2}, {1, 5}}, true},
-      {"out of reach, K = 1", 1, 100, {{3, 2}}, true},
-      {"out of reach, empty", 2, 5, {}, true},
-      {"within the tolerance", 2, 2000000000, {{1, 1999999999}}, true},
-      {"within the tolerance, K = 1", 1, 2000000000, {{1, 1999999999}}, true},
-      {"reached, top of negative rate", 2, 3, {{-2, -3}, {1, 1}}, true},
-      {"reached, heap emptied", 2, 0, {{2, 3}}, true},
-      {"reached, heap emptied, K = 0", 0, -1, {{2, 3}}, true},
+      {"out of reach", 2, 100, {{3, 2}, {1, 5}}},
+      {"out of reach, K = 1", 1, 100, {{3, 2}}},
+      {"out of reach, empty", 2, 5, {}},
+      {"within the tolerance", 2, 2000000000, {{1, 1999999999}}},
+      {"within the tolerance, K = 1", 1, 2000000000, {{1, 1999999999}}},
+      {"reached, top of negative rate", 2, 3, {{-2, -3}, {1, 1}}},
+      {"reached, heap emptied", 2, 0, {{2, 3}}},
+      {"reached, heap emptied, K = 0", 0, -1, {{2, 3}}},
       // Skipping the segment of negative gain takes the score to 5: the first zero stops.
-      {"reached, K = 1: stops", 1, 4, {{1, -2}, {5, 1}}, true},
-      {"reached, distinct rates come back", 2, 4, {{2, 1}, {2, 2}, {1, 3}, {1, 4}}, true},
-      {"reached, negative K", -1, 4, {{2, 1}, {2, 2}, {1, 3}}, true},
-      // Two entries of rate 2 and lengths 4 and 3 remain: each zero swaps them.
-      {"reached, ties", 2, 11, {{4, 2}, {1, 1}, {3, 2}}, false},
+      {"reached, K = 1: stops", 1, 4, {{1, -2}, {5, 1}}},
+      {"reached, distinct rates come back", 2, 4, {{2, 1}, {2, 2}, {1, 3}, {1, 4}}},
+      {"reached, negative K", -1, 4, {{2, 1}, {2, 2}, {1, 3}}},
+      // Two entries of rate 2 and lengths 4 and 3 remain: each zero swaps them (period 2).
+      {"reached, ties", 2, 11, {{4, 2}, {1, 1}, {3, 2}}},
   };
   for (const row& r : rows) {
-    std::vector<len_rate> written = r.before;
-    written.insert(written.end(), 50, len_rate{0, 0});
-    const long double want = reference::solve(r.k, r.t, written);
-
-    const uint64_t zeros = r.shortcut ? 1000000000 : 5000;
+    const auto with_zeros = [&](uint64_t zeros) {
+      std::vector<len_rate> written = r.before;
+      written.insert(written.end(), zeros, len_rate{0, 0});
+      return reference::solve(r.k, r.t, written);
+    };
+    ASSERT_TRUE(same_bits(with_zeros(50), with_zeros(51))) << r.state;
     basic_sweep<step_counter> s(r.k, r.t);
     for (const auto& [g, rate] : r.before) s.settle_segment(g, rate);
     steps_settled = 0;
-    s.settle_zero_segments(zeros);
-    EXPECT_TRUE(same_bits(s.answer(), want)) << r.state;
-    if (r.shortcut) {
-      EXPECT_LE(steps_settled, 3u) << r.state;
-    } else {
-      EXPECT_EQ(steps_settled, zeros) << r.state;
+    s.settle_zero_segments(1000000000);
+    EXPECT_TRUE(same_bits(s.answer(), with_zeros(50))) << r.state;
+    EXPECT_LE(steps_settled, 4u) << r.state;
+  }
+}
+
+// Counts the steps settled, the skips of other entries than the segment settled during a run of
+// zeros (phase 1), and records the entries skipped afterwards (phase 2), in order.
+struct skip_recorder {
+  using entry = heap_entry;
+  static entry make_entry(int32_t rate, int32_t len, uint32_t) {
+    ++steps_settled;
+    return {rate, len};
+  }
+  const int* phase;
+  int* skips_in_run;
+  std::vector<std::pair<int32_t, int32_t>>* skips_after;
+  void skipped(const entry& e, bool is_current) {
+    if (*phase == 1 && !is_current) ++*skips_in_run;
+    if (*phase == 2) skips_after->emplace_back(e.rate, e.len);
+  }
+  void improved(const basic_candidate<entry>&) {}
+  void stopped(const speedup_stop&) {}
+};
+
+// Settles `before`, a run of 20,011 zeros (a count no short period divides) and a last segment
+// of great gain, which lets almost the whole heap be skipped: once with settle_zero_segments and
+// once zero by zero. The run must settle at most max_steps steps and leave every slot of the heap
+// as the zero-by-zero sweep does, so that the entries come off in the same order; the answer
+// must be the reference model's. Returns the entries compared and the skips during the run.
+std::pair<size_t, int> expect_same_heap_after_run(int32_t k, int32_t t,
+                                                  const std::vector<len_rate>& before,
+                                                  uint64_t max_steps, const std::string& what) {
+  const uint64_t zeros = 20011;
+  const len_rate last{100000000, 4};
+  int phase = 0, skips_in_run[2] = {0, 0};
+  std::vector<std::pair<int32_t, int32_t>> skips[2];
+  basic_sweep<skip_recorder> run(k, t, skip_recorder{&phase, &skips_in_run[0], &skips[0]});
+  basic_sweep<skip_recorder> each(k, t, skip_recorder{&phase, &skips_in_run[1], &skips[1]});
+  for (const auto& [g, rate] : before) {
+    run.settle_segment(g, rate);
+    each.settle_segment(g, rate);
+  }
+  phase = 1;
+  steps_settled = 0;
+  run.settle_zero_segments(zeros);
+  EXPECT_LE(steps_settled, max_steps) << what;
+  for (uint64_t z = 0; z < zeros; ++z) each.settle_segment(0, 0);
+  phase = 2;
+  run.settle_segment(last.first, last.second);
+  each.settle_segment(last.first, last.second);
+  EXPECT_EQ(skips[0], skips[1]) << what;
+
+  std::vector<len_rate> written = before;
+  written.insert(written.end(), zeros, len_rate{0, 0});
+  written.push_back(last);
+  EXPECT_TRUE(same_bits(run.answer(), reference::solve(k, t, written))) << what;
+  return {skips[1].size(), skips_in_run[1]};
+}
+
+// Heaps of tens to hundreds of entries, the target reached, every rate positive and few distinct
+// entries, so that zeros move equal ones around in cycles of a few to a few dozen steps.
+TEST(ZeroRun, RepeatsAreLeftOutToTheSameHeap) {
+  std::mt19937 rng(31);
+  size_t compared = 0;
+  for (int round = 0; round < 250; ++round) {
+    const int n = 5 + static_cast<int>(rng() % 300);
+    const int len_max = 1 + static_cast<int>(rng() % 4), rate_max = 1 + static_cast<int>(rng() % 3);
+    std::vector<len_rate> before;
+    int64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+      before.emplace_back(1 + static_cast<int>(rng() % len_max),
+                          1 + static_cast<int>(rng() % rate_max));
+      total += int64_t{before.back().first} * before.back().second;
     }
+    const int32_t k = 2 + static_cast<int32_t>(rng() % 3), t = static_cast<int32_t>(total / 2);
+    compared +=
+        expect_same_heap_after_run(k, t, before, 400, "round " + std::to_string(round)).first;
+  }
+  EXPECT_GT(compared, 10000u);
+}
+
+// Rows found by search where a zero moves a cheaper entry of an equal rate on top and it is
+// skipped: the heap shrinks during the run, and the search for a repeat starts over there.
+TEST(ZeroRun, SkipsDuringTheRunStartTheSearchOver) {
+  struct row {
+    int32_t k, t;
+    std::vector<len_rate> before;
+  };
+  const row rows[] = {
+      {3, 10, {{3, 2}, {1, 2}, {3, 2}, {2, 2}}},
+      {3, 5, {{4, 2}, {1, 1}, {3, 2}, {1, 1}, {1, 1}, {4, 1}, {4, 2}, {2, 2}}},
+      {2,
+       11,
+       {{3, 2}, {5, 1}, {5, 2}, {1, 2}, {4, 2}, {2, 1}, {4, 2}, {2, 1}, {4, 1}, {5, 1}, {1, 2}}},
+      {2, 12, {{4, 1}, {4, 1}, {2, 2}, {1, 2}, {4, 1}, {1, 2}, {4, 2}, {1, 2}}},
+      {2, 5, {{1, 2}, {2, 2}, {5, 2}, {1, 1}, {1, 2}}},
+  };
+  for (const row& r : rows) {
+    const std::string what = "K=" + std::to_string(r.k) + " T=" + std::to_string(r.t);
+    EXPECT_GT(expect_same_heap_after_run(r.k, r.t, r.before, 400, what).second, 0) << what;
   }
 }
 

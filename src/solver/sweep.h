@@ -65,11 +65,11 @@ class basic_sweep {
       : speedup_(speedup), target_(target), observer_(observer) {}
 
   void settle_segment(int32_t len, int32_t rate);
-  // Settles count segments (0, 0, 0) as count calls of settle_segment(0, 0) would, in O(1) steps
-  // wherever the rest of the run provably changes nothing (see sweep_zero_run.h). It may leave
-  // such segments out of the heap, so afterwards only segments of rate 0 may follow in this test
-  // case, as after a read has failed. The observer hears of the steps actually settled; a step
-  // left out would have reported at most the skip of its own zero segment.
+  // Settles count segments (0, 0, 0) as count calls of settle_segment(0, 0) would, leaving out
+  // the steps that provably change nothing or repeat earlier ones (see sweep_zero_run.h). It may
+  // leave such segments out of the heap, so afterwards only segments of rate 0 may follow in this
+  // test case, as after a read has failed. The observer hears of the steps actually settled; a
+  // step left out would have reported at most the skip of its own zero segment.
   void settle_zero_segments(uint64_t count);
   bool finished() const { return finished_; }
   // The earliest completion time, or -1 when none was found (values above 1e19 included).
@@ -93,7 +93,6 @@ class basic_sweep {
   };
 
   [[gnu::always_inline]] void settle(step& s);
-  bool slots_as_before(size_t n, const entry* on_path, size_t landed) const;
   bool stop_at_speedup_one(const step& s);
   [[gnu::always_inline]] void skip_loop(step& s);
   void partial_skip(const step& s);

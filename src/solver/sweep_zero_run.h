@@ -1,23 +1,12 @@
 // The sweep over a run of segments (0, 0, 0), as a test case cut short ends: settled step by step
-// until the rest of the run provably changes nothing. O(1) steps, or O(log n) per segment in one
-// state (see below); tested against the reference model in tests/zero_run_test.cpp.
+// until the rest provably changes nothing or repeats. O(1) steps, or a few, or O(log n) per
+// segment in one rare case (see below); tested against the reference model in zero_run_test.cpp.
 #pragma once
 
-#include <cstring>
-#include <type_traits>
-
+#include "solver/repeat_finder.h"
 #include "solver/sweep.h"
 
 namespace vesqor {
-
-namespace sweep_detail {
-
-// The 80 value bits; the rest of a long double is padding.
-inline bool same_bits(long double a, long double b) {
-  return std::memcmp(&a, &b, 10) == 0;
-}
-
-}  // namespace sweep_detail
 
 // A zero step is the step of one segment (0, 0, 0). Facts about it:
 //  (a) elapsed_ is never -0: it starts at +0, and a sum or difference of extended values is -0
@@ -47,34 +36,39 @@ inline bool same_bits(long double a, long double b) {
 // on top, and its partial skip reads only t: as long as only rate 0 follows, which is all a test
 // case cut short holds, nothing looks at them.
 //
-// Fixed point. A zero step changes the heap, the score and elapsed_ as a function of the values
-// in the heap's slots, the score and elapsed_ alone (K and T are fixed; where its own entry goes
+// Repeats. A zero step changes the heap, the score and elapsed_ as a function of the values in
+// the heap's slots, the score and elapsed_ alone (K and T are fixed; where its own entry goes
 // depends on the rates only), and best_ by "best_ = c if best_ > c" with its one candidate c a
-// function of the same: doing that twice is doing it once. So once a zero step leaves the slots'
-// values, the score and elapsed_ as they were, every later one changes nothing, and the rest of
-// the run is left out with nothing missing from the heap. Let n be the heap's size before. If
-// the size is n again, the step popped exactly once, its own entry of gain 0 (e): the score is
-// as it was. Its push appended slot n and, rising to the top, moved entries only along P, the
-// path from the top to the parent of n; the pop moved up one level exactly the entries on W, the
-// path from the top to the slot `landed` where the last entry came to rest, and left every other
-// entry where it was (rate_heap.h, moved_by_pop). So only slots on P or W can differ. Slots on P
-// are compared with their values saved before the step. W runs along P from the top, then leaves
-// it for good; a slot q of W off P held before the pop what it held before the step (the push
-// did not touch it), and the pop moved that entry up to q's parent, so q holds its old value
-// exactly when it equals its parent's value now.
+// function of the same. So if the state after some step equals the state p steps earlier, the
+// states repeat with period p from there on, and so do the candidates, each of which has already
+// been applied: the rest of the run changes best_ no more, and leaves the heap, score and
+// elapsed_ as (rest mod p) further steps do. Those few are settled; the others are left out,
+// with nothing missing from the heap. (A fixed point is the period 1.)
+//
+// Finding a repeat (repeat_finder.h) needs, after each step, the slots it changed with their
+// values before and after, in O(log n). Let n be the heap's size before a step, and the step not
+// one of those left out above (so it popped at least its own entry, (e)). If the size is n again,
+// it popped exactly that entry, of gain 0 (e): the score is as it was. Its push appended slot n
+// and, rising to the top, moved entries only along P, the path from the top to the parent of n;
+// the pop moved up one level exactly the entries on W, the path from the top to the slot `landed`
+// where the last entry came to rest, and left every other entry where it was (rate_heap.h,
+// moved_by_pop). So only slots on P or W change. Their values before the step: those of P are
+// saved beforehand; W runs along P from the top, then leaves it for good, and a slot q of W off P
+// held before the pop what it held before the step (the push did not touch it), which the pop
+// moved up to q's parent. If the size is below n, later steps cannot bring it back (each pops at
+// least its own entry), so the search starts over from there.
 //
 // What neither covers: the target reached (score >= T, K != 1) with every rate in the heap
-// positive. There each zero segment rises to the top and is popped at once, so the heap does not
+// positive, and no repeat found within the first steps (the reference would grow past 2^16
+// slots). There each zero segment rises to the top and is popped at once, so the heap does not
 // grow, but where the pop meets equal rates it can leave them in other slots, and which of them
 // comes on top next shows in the rounding of later candidates and in which entry is skipped.
-// Those steps are settled one by one, O(log n) each, in flat memory, until the heap's values come
-// back or the run ends.
+// Those steps are settled one by one, O(log n) each, in flat memory.
 template <class Observer>
 void basic_sweep<Observer>::settle_zero_segments(uint64_t count) {
-  using sweep_detail::same_bits;
+  repeat_finder<entry> repeats(elapsed_);
   while (count != 0 && !finished_) {
     const size_t n = heap_.size();
-    const long double elapsed_before = elapsed_;
     entry on_path[64];  // the values on P, from the parent of n up to the top
     size_t depth = 0;
     for (size_t q = n; q != 0;) {
@@ -89,36 +83,26 @@ void basic_sweep<Observer>::settle_zero_segments(uint64_t count) {
       left_out_ = left_out_ || count != 0;
       break;
     }
-    if (heap_.size() == n && same_bits(elapsed_, elapsed_before) &&
-        slots_as_before(n, on_path, s.landed)) {
-      break;
+    if (!repeats.searching()) continue;
+    if (heap_.size() != n) {
+      repeats.start_over(elapsed_);
+      continue;
+    }
+    size_t q = n;
+    for (size_t i = 0; q != 0; ++i) {
+      q = (q - 1) / 2;
+      repeats.slot_changed(q, on_path[i], heap_.slot(q));
+    }
+    for (size_t w = s.landed; w != 0 && !basic_rate_heap<entry>::on_path_to(w, n);
+         w = (w - 1) / 2) {
+      repeats.slot_changed(w, heap_.slot((w - 1) / 2), heap_.slot(w));
+    }
+    if (const uint64_t period = repeats.step_done(elapsed_)) {
+      seq_ += static_cast<uint32_t>(count - count % period);
+      count %= period;
     }
   }
   seq_ += static_cast<uint32_t>(count);
-}
-
-// Whether the heap's n slots hold the values they held before a zero step whose only pop removed
-// its own entry and returned landed; on_path holds the values P had (see above).
-template <class Observer>
-bool basic_sweep<Observer>::slots_as_before(size_t n, const entry* on_path, size_t landed) const {
-  // An entry with padding cannot be compared byte for byte; such a heap is never found unchanged.
-  const auto same = [](const entry& a, const entry& b) {
-    if constexpr (std::has_unique_object_representations_v<entry>) {
-      return std::memcmp(&a, &b, sizeof(entry)) == 0;
-    } else {
-      return false;
-    }
-  };
-  size_t q = n;
-  for (size_t i = 0; q != 0; ++i) {
-    q = (q - 1) / 2;
-    if (!same(heap_.slot(q), on_path[i])) return false;
-  }
-  // Up W from landed until it meets P (P's slots are ancestors of n).
-  for (size_t w = landed; w != 0 && !basic_rate_heap<entry>::on_path_to(w, n); w = (w - 1) / 2) {
-    if (!same(heap_.slot(w), heap_.slot((w - 1) / 2))) return false;
-  }
-  return true;
 }
 
 }  // namespace vesqor
