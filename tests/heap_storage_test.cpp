@@ -1,6 +1,5 @@
-// heap_storage keeps its contents through every doubling, from its own first block to the C heap,
-// into the first mapping and from one mapping to the next, and places mappings on 2 MiB
-// boundaries.
+// heap_storage keeps its contents through every doubling (in the object, on the C heap, mapped,
+// moved) and places mappings on 2 MiB boundaries.
 #include "solver/heap_storage.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
-// rate_heap's tie rules by hand on small heaps, its order checked after every operation, its
-// equal-rate moves against std::priority_queue (the reference model's heap) over random ties, and
-// the slots it reports, which follow an entry through pushes and pops.
+// rate_heap's tie rules by hand, its order after every operation, its equal-rate moves against
+// std::priority_queue (the reference model's heap), and the slots that follow an entry.
 #include "solver/rate_heap.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
-// Runs of zero segments against the reference model, which settles every zero: the sweep on
-// random rows in every state a run can meet, the steps its shortcuts leave out, and whole files
-// cut short in every state and at every kind of place.
+// Runs of zero segments against the reference model, which settles every zero, in every state a
+// run meets; the steps left out, the heap left behind, and whole files cut short anywhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>

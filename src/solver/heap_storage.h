@@ -1,6 +1,5 @@
-// Growable storage for the rate heap: a first block inside the object, then blocks from the C heap,
-// then mappings at 2 MiB boundaries with transparent huge pages requested, grown by moving the
-// mapping instead of copying. O(1) system calls per doubling; tested in heap_storage_test.cpp.
+// Growable storage for the rate heap: in the object, then on the C heap, then in huge-page mappings
+// moved rather than copied as they grow. O(1) system calls per doubling; heap_storage_test.cpp.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,5 @@
-// The sweep over a run of segments (0, 0, 0), as a test case cut short ends: settled step by step
-// until the rest provably changes nothing or repeats. O(1) steps, or a few, or O(log n) per
-// segment in one rare case (see below); tested against the reference model in zero_run_test.cpp.
+// The sweep over a run of segments (0, 0, 0), as a test case cut short ends, up to where the rest
+// provably changes nothing or repeats. O(log n) per step settled, usually a few; zero_run_test.cpp.
 #pragma once
 
 #include "solver/repeat_finder.h"

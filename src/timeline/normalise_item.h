@@ -1,6 +1,5 @@
-// Normalises one item's timeline as its segments stream in: zero-rate fillers fill the gaps before,
-// between and after its segments. O(1) per segment or run of zero segments; tested in
-// tests/normalise_item_test.cpp.
+// Normalises one item's timeline as its segments stream in: zero-rate fillers fill the gaps around
+// its segments. O(1) per segment or run of zero segments; tested in normalise_item_test.cpp.
 #pragma once
 
 #include <cassert>
