@@ -92,6 +92,8 @@ class basic_sweep {
     int64_t top_gain = 0;
   };
 
+  // The step's phases are inlined into it (and the heap's pop into the skip loop): a call between
+  // them makes the step spill and reload its extended values.
   [[gnu::always_inline]] void settle(step& s);
   bool stop_at_speedup_one(const step& s);
   [[gnu::always_inline]] void skip_loop(step& s);
