@@ -29,7 +29,9 @@ std::string libc(double d) {
 TEST(FormatAnswer, MatchesTheCLibrary) {
   std::vector<double> values = {0.0,
                                 -0.0,
-                                -1.0,
+                                -1.0,  // and its neighbours, beside its shortcut
+                                std::nextafter(-1.0, 0.0),
+                                std::nextafter(-1.0, -2.0),
                                 1.0,
                                 4.666666666666667,
                                 0.5e-15,   // near the last digit's half
@@ -74,6 +76,29 @@ TEST(FormatAnswer, NonFiniteWords) {
   EXPECT_EQ(ours(static_cast<double>(-inf)), "-inf\n");
   EXPECT_EQ(ours(std::nan("")), "nan\n");
   EXPECT_EQ(ours(-std::nan("")), "nan\n");
+}
+
+// Lines reach the file in order through every flush, and stay whole in memory as the buffer
+// grows: 20,000 lines are about 350 KB, several times the flush size.
+TEST(AnswerWriter, WritesEveryLineThroughFlushes) {
+  std::string expected;
+  answer_writer in_memory(-1);
+  FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  answer_writer to_file(fileno(f));
+  for (int i = 0; i < 20000; ++i) {
+    const long double v = i % 3 == 0 ? -1.0L : static_cast<long double>(i) / 7;
+    expected += ours(static_cast<double>(v));
+    in_memory.write_answer(v);
+    to_file.write_answer(v);
+  }
+  EXPECT_EQ(in_memory.text(), expected);
+  ASSERT_TRUE(to_file.finish());
+  std::rewind(f);
+  std::string written(expected.size() + 1, '\0');
+  written.resize(std::fread(written.data(), 1, written.size(), f));
+  std::fclose(f);
+  EXPECT_EQ(written, expected);
 }
 
 }  // namespace

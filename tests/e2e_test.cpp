@@ -2,10 +2,12 @@
 // users produce, a missing input, and outputs that cannot be written. VESQOR_WRAPPER, when set,
 // prefixes the command (for instance with valgrind).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +127,53 @@ TEST_F(E2E, BadInputTable) {
     EXPECT_EQ(got.status, r.status) << r.what << "\n" << log();
     EXPECT_EQ(got.out, r.out) << r.what;
     EXPECT_EQ(log(), "") << r.what << ": the solver printed something";
+  }
+}
+
+// A test case cut short is answered from what the file holds: counts of 5 * 10^8 segments or
+// items that end with the file, in the states whose rest is settled at once, take well under a
+// second and stay within 16 MB (measured on the solver alone, not under sanitizers or a wrapper).
+TEST_F(E2E, CutShortCountsCostWhatTheFileHolds) {
+  struct row {
+    const char* what;
+    std::string input;
+    std::string out;
+  };
+  const row rows[] = {
+      {"target out of reach", "1 2 5\n7 500000000\n", minus_one},
+      {"5 * 10^8 items", "500000000 2 5\n7 500000000\n", minus_one},
+      // 1999999999 is within the tolerance of 2 * 10^9: met after 2e9 / 1999999999.
+      {"within the tolerance", "1 2 2000000000\n7 500000000\n0 1 1999999999\n",
+       "1.000000000500000\n"},
+      // Met at 3: [0, 2) skipped at twice the speed, then [2, 4) scored.
+      {"reached, distinct rates", "1 2 4\n9 500000000\n0 2 1\n2 4 2\n4 5 3\n",
+       "3.000000000000000\n"},
+  };
+  for (const row& r : rows) {
+    std::ofstream(dir_ / "vesqor.in", std::ios::binary) << r.input;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) == 0) ::execl(VESQOR_BIN, VESQOR_BIN, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    struct rusage usage {};
+    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << r.what;
+    std::ifstream out(dir_ / "vesqor.out", std::ios::binary);
+    std::stringstream ss;
+    ss << out.rdbuf();
+    EXPECT_EQ(ss.str(), r.out) << r.what;
+#if defined(__SANITIZE_ADDRESS__)
+    (void)seconds;
+#else
+    EXPECT_LE(usage.ru_maxrss, 16 * 1024) << r.what << ": peak resident memory in KiB";
+    EXPECT_LT(seconds, 2.0) << r.what;
+#endif
   }
 }
 

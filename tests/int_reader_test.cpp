@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,6 +51,15 @@ TEST(IntReader, FormattedReadTable) {
   }
 }
 
+// The byte classes every reader uses are those of the C library in the "C" locale, all 256.
+TEST(ByteClass, AgreesWithTheCLocale) {
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    EXPECT_EQ(is_c_space(ch), std::isspace(c) != 0) << c;
+    EXPECT_EQ(is_dec_digit(ch), std::isdigit(c) != 0) << c;
+  }
+}
+
 TEST(IntReader, FailureLeavesValueAndSticks) {
   const std::string text = "x 1";
   int_reader in(text.data(), text.size());
@@ -61,8 +71,8 @@ TEST(IntReader, FailureLeavesValueAndSticks) {
 }
 
 TEST(IntReader, NumbersSpanningFileBufferRefills) {
-  // Numbers of varied widths, so many of them straddle the 1 MiB buffer boundary; the offset
-  // after each read is the end of that number's digits.
+  // Numbers of varied widths, so many of them straddle the boundaries of the 256 KiB buffer;
+  // the offset after each read is the end of that number's digits.
   std::string text;
   std::vector<int32_t> expected;
   std::vector<uint64_t> ends;

@@ -1,5 +1,5 @@
-// rate_heap's tie rules by hand on small heaps, its order checked after every operation, and its
-// equal-rate moves against std::priority_queue (the reference model's heap) over random ties.
+// rate_heap's tie rules by hand, its order after every operation, its equal-rate moves against
+// std::priority_queue (the reference model's heap), and the slots that follow an entry.
 #include "solver/rate_heap.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,20 @@
 namespace vesqor {
 namespace {
 
-heap_entry entry(int32_t rate, uint32_t seq) {
-  return heap_entry{rate, 0, seq};
+// An entry that carries its arrival number, to tell equal rates apart.
+struct tagged {
+  int32_t rate;
+  int32_t len;
+  uint32_t seq;
+};
+using tagged_heap = basic_rate_heap<tagged>;
+
+tagged entry(int32_t rate, uint32_t seq) {
+  return tagged{rate, 0, seq};
 }
 
 TEST(RateHeap, EqualRatesAreNotServedInArrivalOrder) {
-  rate_heap h;
+  tagged_heap h;
   for (uint32_t s = 0; s < 4; ++s) h.push(entry(0, s));
   std::vector<uint32_t> order;
   while (!h.empty()) {
@@ -28,7 +36,7 @@ TEST(RateHeap, EqualRatesAreNotServedInArrivalOrder) {
 }
 
 TEST(RateHeap, NewEntryDoesNotRiseAboveEqualRate) {
-  rate_heap h;
+  tagged_heap h;
   h.push(entry(5, 0));
   h.push(entry(3, 1));
   h.push(entry(3, 2));
@@ -40,19 +48,18 @@ TEST(RateHeap, NewEntryDoesNotRiseAboveEqualRate) {
 // The reference model relies on std::priority_queue moving equal rates exactly as rate_heap does;
 // the heap order is checked after every push and pop.
 TEST(RateHeap, MatchesPriorityQueueOnRandomTies) {
-  auto greater_rate = [](const heap_entry& a, const heap_entry& b) { return a.rate > b.rate; };
+  auto greater_rate = [](const tagged& a, const tagged& b) { return a.rate > b.rate; };
   std::mt19937 rng(12345);
   for (int round = 0; round < 4000; ++round) {
-    std::priority_queue<heap_entry, std::vector<heap_entry>, decltype(greater_rate)> model(
-        greater_rate);
-    rate_heap h;
+    std::priority_queue<tagged, std::vector<tagged>, decltype(greater_rate)> model(greater_rate);
+    tagged_heap h;
     const int distinct = 1 + static_cast<int>(rng() % 4);
     const unsigned push_in_5 = 3 + static_cast<unsigned>(round % 2);  // 3 or 4 pushes in 5 steps
     const int steps = 1 + static_cast<int>(rng() % 300);
     uint32_t seq = 0;
     for (int step = 0; step < steps; ++step) {
       if (model.empty() || rng() % 5 < push_in_5) {
-        const heap_entry x = entry(static_cast<int32_t>(rng() % distinct) - 1, seq++);
+        const tagged x = entry(static_cast<int32_t>(rng() % distinct) - 1, seq++);
         h.push(x);
         model.push(x);
       } else {
@@ -68,11 +75,47 @@ TEST(RateHeap, MatchesPriorityQueueOnRandomTies) {
   }
 }
 
+// The sweep recognises the segment it settles by the slot push reports, followed through the pops
+// of the same step with moved_by_pop. Do the same over random heaps with few distinct rates (so
+// that most moves are between equal rates): push an entry, pop a random number of times while
+// following it, check after every pop that its slot holds it, and until it is the top. Heaps
+// grow and shrink between such steps, so the entry is by turns a leaf, the last entry, on the
+// pop's path, beside it, and the top.
+TEST(RateHeap, ReportedSlotsFollowAnEntryThroughPops) {
+  std::mt19937 rng(777);
+  uint64_t followed_pops = 0;
+  for (int round = 0; round < 2000; ++round) {
+    tagged_heap h;
+    const int distinct = 1 + static_cast<int>(rng() % 3);
+    const int steps = 1 + static_cast<int>(rng() % 60);
+    uint32_t seq = 0;
+    for (int step = 0; step < steps; ++step) {
+      for (unsigned n = rng() % 4; n > 0; --n)
+        h.push(entry(static_cast<int32_t>(rng() % distinct), seq++));
+      const uint32_t followed = seq;
+      size_t at = h.push(entry(static_cast<int32_t>(rng() % distinct), seq++));
+      for (unsigned pops = rng() % 4; pops > 0 && !h.empty(); --pops) {
+        if (at == 0) {  // it is the top: this pop removes it
+          h.pop();
+          break;
+        }
+        const size_t last = h.size() - 1;
+        at = tagged_heap::moved_by_pop(at, last, h.pop());
+        ++followed_pops;
+        ASSERT_TRUE(h.valid());
+        ASSERT_LT(at, h.size()) << "round " << round << " step " << step;
+        ASSERT_EQ(h.slot(at).seq, followed) << "round " << round << " step " << step;
+      }
+    }
+  }
+  EXPECT_GT(followed_pops, 50000u);
+}
+
 TEST(RateHeapDeathTest, EmptyHeapHasNoTop) {
 #ifdef NDEBUG
   GTEST_SKIP() << "asserts are compiled out";
 #else
-  rate_heap h;
+  tagged_heap h;
   EXPECT_DEATH(h.top(), "top of an empty heap");
   EXPECT_DEATH(h.pop(), "pop on an empty heap");
   h.push(entry(1, 0));

@@ -18,7 +18,7 @@ outcome run(const std::string& input, uint64_t max_segments = 1000) {
   int_reader in(input.data(), input.size());
   answer_writer out(-1);
   const run_status status = run_cases(in, out, max_segments);
-  return {status, out.text()};
+  return {status, std::string(out.text())};
 }
 
 const char* const example_case = "1 2 12\n10 2\n2 4 5\n6 8 3\n";

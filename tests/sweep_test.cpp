@@ -139,14 +139,23 @@ TEST(Sweep, ShortcutsAgreeWithTheReferenceSweep) {
   }
 }
 
+// An entry that carries the segment's number, as an observer that explains a run keeps it.
+struct numbered {
+  int32_t rate;
+  int32_t len;
+  uint32_t seq;
+};
+
 // What an observer sees of the worked example: the fillers skipped in order, each candidate
 // that lowered the best time with its operands, and with speed-up 1 the stop.
 struct recorder {
+  using entry = numbered;
+  static entry make_entry(int32_t rate, int32_t len, uint32_t seq) { return {rate, len, seq}; }
   std::vector<std::string>* log;
-  void skipped(const heap_entry& e, bool is_current) {
+  void skipped(const entry& e, bool is_current) {
     log->push_back("skip " + std::to_string(e.seq) + (is_current ? " current" : ""));
   }
-  void improved(const candidate& c) {
+  void improved(const basic_candidate<entry>& c) {
     log->push_back(std::string(c.kind == candidate_kind::finish_inside ? "finish " : "partial ") +
                    std::to_string(c.seq) + " " + printed(c.value).substr(0, 8) + " " +
                    std::to_string(c.numerator) + "/" + std::to_string(c.divisor));
@@ -171,6 +180,77 @@ TEST(Sweep, ObserverSeesSkipsCandidatesAndStop) {
                                       "skip 2", "finish 3 4.666666 2/3", "skip 4 current"}));
   EXPECT_EQ(observe(1, 12), (std::vector<std::string>{"stop 3 6.666666 2/3"}));
   EXPECT_TRUE(observe(2, 20).empty());
+}
+
+}  // namespace
+}  // namespace vesqor
+
+namespace vesqor {
+namespace {
+
+// The sweep tells whether a skipped or partly kept top is the segment being settled by following
+// that segment's heap slot. This observer's entries carry their numbers, so it checks each such
+// answer against them, and counts the answers of either kind.
+struct current_checker {
+  using entry = numbered;
+  static entry make_entry(int32_t rate, int32_t len, uint32_t seq) { return {rate, len, seq}; }
+  const uint32_t* settling;  // the number of the segment being settled
+  std::vector<std::string>* wrong;
+  uint64_t* current;
+  uint64_t* other;
+  void check(bool said, const entry& top, const char* where) {
+    ++*(said ? current : other);
+    if (said != (top.seq == *settling)) {
+      wrong->push_back(std::string(where) + " at segment " + std::to_string(*settling) + ": top " +
+                       std::to_string(top.seq) + (said ? " called" : " not called") + " current");
+    }
+  }
+  void skipped(const entry& e, bool is_current) { check(is_current, e, "skip"); }
+  void improved(const basic_candidate<entry>& c) {
+    if (c.kind == candidate_kind::partial_skip) check(c.top_is_current, c.top, "partial skip");
+  }
+  void stopped(const speedup_stop&) {}
+};
+
+TEST(Sweep, FollowsTheSettledSegmentThroughTies) {
+  // Few rates and targets near the running score make long skip loops over equal rates; zero and
+  // negative lengths and rates, K <= 0 and non-positive targets reach the degenerate branches.
+  struct family {
+    int32_t len_lo, len_hi, rate_lo, rate_hi;
+    std::vector<int32_t> ks, targets;
+  };
+  const family families[] = {
+      {1, 4, 0, 2, {2, 3}, {1, 4, 12}},
+      {0, 3, 1, 1, {2, 5}, {1, 3, 9}},
+      {-2, 5, -1, 2, {-1, 0, 2}, {-3, 0, 6}},
+  };
+  std::mt19937 rng(99);
+  std::vector<std::string> wrong;
+  uint64_t current = 0, other = 0;
+  for (const family& f : families) {
+    std::uniform_int_distribution<int32_t> len(f.len_lo, f.len_hi), rate(f.rate_lo, f.rate_hi);
+    std::uniform_int_distribution<int> count(1, 120);
+    for (const int32_t k : f.ks) {
+      for (const int32_t t : f.targets) {
+        for (int round = 0; round < 200; ++round) {
+          uint32_t settling = 0;
+          basic_sweep<current_checker> checked(
+              k, t, current_checker{&settling, &wrong, &current, &other});
+          sweep plain(k, t);
+          const int n = count(rng);
+          for (int i = 0; i < n; ++i, ++settling) {
+            const int32_t g = len(rng), r = rate(rng);
+            checked.settle_segment(g, r);
+            plain.settle_segment(g, r);
+          }
+          ASSERT_TRUE(same_bits(checked.answer(), plain.answer())) << "K=" << k << " T=" << t;
+          ASSERT_TRUE(wrong.empty()) << "K=" << k << " T=" << t << ": " << wrong.front();
+        }
+      }
+    }
+  }
+  EXPECT_GT(current, 1000u);
+  EXPECT_GT(other, 1000u);
 }
 
 }  // namespace

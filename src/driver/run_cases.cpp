@@ -10,12 +10,13 @@ namespace vesqor {
 
 namespace {
 
-// Feeds normalised segments to the sweep.
+// Feeds normalised segments to the sweep, runs of (0, 0, 0) in one call.
 struct sweep_sink {
   sweep& solver;
   void operator()(int32_t start, int32_t end, int32_t rate) {
     solver.settle_segment(segment_len(start, end), rate);
   }
+  void zero_segments(uint64_t count) { solver.settle_zero_segments(count); }
 };
 
 }  // namespace

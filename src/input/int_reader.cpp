@@ -1,5 +1,5 @@
-// Buffer refills for int_reader: read(2) into a 1 MiB buffer, retried on EINTR.
-// A read error ends the input like the end of file does.
+// Buffer refills for int_reader: read(2) into a 256 KiB buffer, small enough to stay in the cache,
+// retried on EINTR; a read error ends the input like the end of file does.
 #include "input/int_reader.h"
 
 #include <unistd.h>
@@ -9,7 +9,7 @@
 namespace vesqor {
 
 namespace {
-constexpr size_t buffer_size = size_t{1} << 20;
+constexpr size_t buffer_size = size_t{256} << 10;
 }
 
 int_reader::int_reader(int fd) : fd_(fd), buffer_(new char[buffer_size]) {}

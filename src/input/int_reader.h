@@ -1,5 +1,5 @@
 // Reads whitespace-separated decimal 32-bit integers from a file descriptor or a memory span.
-// O(1) per byte through a 1 MiB buffer; tested in tests/int_reader_test.cpp.
+// O(1) per byte through a 256 KiB buffer; tested in tests/int_reader_test.cpp.
 #pragma once
 
 #include <cstddef>

@@ -21,10 +21,23 @@ inline bool read_header(int_reader& in, case_header& h) {
   return in.read(h.item_count) && in.read(h.speedup) && in.read(h.target);
 }
 
+// A sink may want to hear of each item before its segments, as start_item(i, item_len).
+template <class Sink>
+concept hears_items = requires(Sink& sink, int32_t i) {
+  sink.start_item(i, i);
+};
+
 // Reads the items of a test case whose header size.start() accepted. Every normalised segment
 // goes to sink(start, end, rate) in order; a sink with start_item(i, item_len) hears of each
 // item before its segments. Values that cannot be read are 0, as the format defines. False when
 // a segment count is negative or makes the test case too large; the rest is then left unread.
+//
+// Once a read has failed, every later one fails and reads 0, so the rest of the test case is
+// known without reading: the item's remaining segments are (0, 0, 0), and every later item has
+// length 0 and no segments, which normalises to the one segment (0, 0, 0). A sink that takes runs
+// (zero_segments, see normalise_item.h) gets each run of them in one call, so a count of millions
+// cut short costs no more than its file. The case_size bound needs no further checks: each later
+// item adds 2 x 0 segments to it, and it held after the last count that was read.
 template <class Sink>
 bool read_items(int_reader& in, case_size& size, int32_t item_count, Sink& sink) {
   for (int32_t i = 0; i < item_count; ++i) {
@@ -32,12 +45,27 @@ bool read_items(int_reader& in, case_size& size, int32_t item_count, Sink& sink)
     in.read(item_len);
     in.read(seg_count);
     if (!size.add_item(seg_count)) return false;
-    if constexpr (requires { sink.start_item(i, item_len); }) sink.start_item(i, item_len);
+    const uint64_t items_after = static_cast<uint64_t>(item_count - 1 - i);
+    if constexpr (hears_items<Sink>) {
+      sink.start_item(i, item_len);
+    } else if (in.failed() && seg_count == 0 && item_len == 0) {
+      // This item and every later one: one (0, 0, 0) each.
+      emit_zero_segments(sink, items_after + 1);
+      return true;
+    }
 
     normalise_item<Sink> item(item_len, sink);
     for (int32_t j = 0; j < seg_count; ++j) {
       int32_t start = 0, end = 0, rate = 0;
-      in.read(start);
+      if (!in.read(start)) {
+        // This segment and the item's later ones are (0, 0, 0). They leave the item ending at 0:
+        // with item_len 0 no tail filler follows, so the later items' zeros continue the run.
+        const bool joined = !hears_items<Sink> && item_len == 0;
+        item.add_zeros(static_cast<uint64_t>(seg_count - j) + (joined ? items_after : 0));
+        if (!joined) break;
+        item.finish();
+        return true;
+      }
       in.read(end);
       in.read(rate);
       item.add(start, end, rate);

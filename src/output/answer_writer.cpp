@@ -1,5 +1,5 @@
 // Answer formatting and buffered output for the driver: "%.15f" done in integers for answers
-// below about 18446, the C library beyond; O(1) per answer. Flushes every 1 MiB with write(2).
+// below about 18446, the C library beyond; O(1) per answer. Flushes every 64 KiB with write(2).
 #include "output/answer_writer.h"
 
 #include <unistd.h>
@@ -11,12 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace vesqor {
 
 namespace {
 
-constexpr size_t flush_at = size_t{1} << 20;
+constexpr size_t flush_at = size_t{64} << 10;
 constexpr uint64_t scale = 1000000000000000;  // 10^15
 
 // The value of finite d times 10^15, rounded to the nearest integer with ties to even, as
@@ -83,7 +84,9 @@ size_t write_fixed(bool negative, uint64_t q, char* out) {
 size_t format_answer(long double v, std::span<char, answer_max> out) {
   const double d = static_cast<double>(v);
   const char* word = nullptr;
-  if (std::isnan(d)) {
+  if (d == -1) {
+    word = "-1.000000000000000\n";  // "no completion time", half the answers of small cases
+  } else if (std::isnan(d)) {
     word = "nan\n";
   } else if (std::isinf(d)) {
     word = d < 0 ? "-inf\n" : "inf\n";
@@ -100,15 +103,25 @@ size_t format_answer(long double v, std::span<char, answer_max> out) {
   return static_cast<size_t>(n);
 }
 
+answer_writer::answer_writer(int fd)
+    : fd_(fd), capacity_(flush_at + answer_max), buffer_(new char[capacity_]) {}
+
+// Lines are formatted in place. A descriptor is written to whenever flush_at bytes are buffered,
+// so there is always room for the next line; only in memory does the buffer grow.
 void answer_writer::write_answer(long double v) {
-  char line[answer_max];
-  buffer_.append(line, format_answer(v, line));
-  if (fd_ >= 0 && buffer_.size() >= flush_at) flush();
+  if (capacity_ - used_ < answer_max) {
+    std::unique_ptr<char[]> larger(new char[2 * capacity_]);
+    std::memcpy(larger.get(), buffer_.get(), used_);
+    buffer_ = std::move(larger);
+    capacity_ *= 2;
+  }
+  used_ += format_answer(v, std::span<char, answer_max>(buffer_.get() + used_, answer_max));
+  if (fd_ >= 0 && used_ >= flush_at) flush();
 }
 
 bool answer_writer::flush() {
-  const char* p = buffer_.data();
-  size_t left = buffer_.size();
+  const char* p = buffer_.get();
+  size_t left = used_;
   while (ok_ && left > 0) {
     const ssize_t put = ::write(fd_, p, left);
     if (put < 0 && errno == EINTR) continue;
@@ -119,7 +132,7 @@ bool answer_writer::flush() {
     p += put;
     left -= static_cast<size_t>(put);
   }
-  buffer_.clear();
+  used_ = 0;
   return ok_;
 }
 

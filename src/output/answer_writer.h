@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
-#include <string>
+#include <string_view>
 
 namespace vesqor {
 
@@ -19,18 +20,21 @@ size_t format_answer(long double v, std::span<char, answer_max> out);
 class answer_writer {
  public:
   // fd < 0 keeps every line in memory (see text()).
-  explicit answer_writer(int fd) : fd_(fd) {}
+  explicit answer_writer(int fd);
 
   void write_answer(long double v);
   // Writes out what is buffered; false if any write failed.
   bool finish();
-  const std::string& text() const { return buffer_; }
+  // The lines not yet written out: with fd < 0, every line.
+  std::string_view text() const { return {buffer_.get(), used_}; }
 
  private:
   bool flush();
 
   int fd_;
-  std::string buffer_;
+  size_t capacity_;
+  std::unique_ptr<char[]> buffer_;  // lines in [0, used_), then room for at least one more line
+  size_t used_ = 0;
   bool ok_ = true;
 };
 

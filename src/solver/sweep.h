@@ -22,14 +22,15 @@ enum class candidate_kind : uint8_t {
 //  finish_inside: value = base + max(numerator / divisor, 0);
 //  partial_skip:  value = base + numerator / divisor, plus (top.len - numerator / divisor) / K
 //                 when the top is not the segment being settled.
-struct candidate {
+template <class Entry>
+struct basic_candidate {
   candidate_kind kind;
   uint32_t seq;  // the segment being settled, counted from 0 in the test case
   long double value;
   long double base;     // elapsed time up to the start of the segment the candidate splits
   int64_t numerator;    // the score still missing, before dividing by the rate
   int32_t divisor;      // that segment's rate
-  heap_entry top;       // partial_skip: the segment kept in part
+  Entry top;            // partial_skip: the segment kept in part
   bool top_is_current;  // partial_skip: the top is the segment being settled
 };
 
@@ -43,10 +44,14 @@ struct speedup_stop {
 };
 
 // The observer does nothing: every call is inlined away, so the solver pays nothing for the seam.
-// An observer (see vesqor-explain) provides the same three members.
+// An observer (see vesqor-explain) provides the same members. It chooses the heap's entry type:
+// make_entry builds the entry of the segment numbered seq (from 0 in the test case); an entry may
+// carry more than rate and len, such as seq itself, and the skips and candidates show it.
 struct no_observer {
-  void skipped(const heap_entry&, bool /*is_current*/) {}
-  void improved(const candidate&) {}
+  using entry = heap_entry;
+  static entry make_entry(int32_t rate, int32_t len, uint32_t /*seq*/) { return {rate, len}; }
+  void skipped(const entry&, bool /*is_current*/) {}
+  void improved(const basic_candidate<entry>&) {}
   void stopped(const speedup_stop&) {}
 };
 
@@ -60,25 +65,38 @@ class basic_sweep {
       : speedup_(speedup), target_(target), observer_(observer) {}
 
   void settle_segment(int32_t len, int32_t rate);
+  // Settles count segments (0, 0, 0) as count calls of settle_segment(0, 0) would, leaving out
+  // the steps that provably change nothing or repeat earlier ones (see sweep_zero_run.h). It may
+  // leave such segments out of the heap, so afterwards only segments of rate 0 may follow in this
+  // test case, as after a read has failed. The observer hears of the steps actually settled; a
+  // step left out would have reported at most the skip of its own zero segment.
+  void settle_zero_segments(uint64_t count);
   bool finished() const { return finished_; }
   // The earliest completion time, or -1 when none was found (values above 1e19 included).
   long double answer() const;
 
  private:
+  using entry = typename Observer::entry;
+
   // What the phases of one segment's step share.
   struct step {
     int32_t len;
     int32_t rate;
     uint32_t seq;
+    size_t at = 0;                 // the segment's heap slot, until it is skipped
+    size_t landed = 0;             // what the last pop returned
     bool current_skipped = false;  // the segment itself has been skipped
     bool below = true;             // the score is below the target (last pass of the skip loop)
     bool have_top = false;         // top and top_gain hold the heap's top at the loop's end
-    heap_entry top{};
+    entry top{};
     int64_t top_gain = 0;
   };
 
+  // The step's phases are inlined into it (and the heap's pop into the skip loop): a call between
+  // them makes the step spill and reload its extended values.
+  [[gnu::always_inline]] void settle(step& s);
   bool stop_at_speedup_one(const step& s);
-  void skip_loop(step& s);
+  [[gnu::always_inline]] void skip_loop(step& s);
   void partial_skip(const step& s);
 
   int32_t speedup_;
@@ -88,8 +106,9 @@ class basic_sweep {
   long double best_ = best_unset;
   uint32_t seq_ = 0;
   bool finished_ = false;
+  bool left_out_ = false;  // rate-0 entries were left out of the heap; only rate 0 may follow
   [[no_unique_address]] Observer observer_;
-  rate_heap heap_;
+  basic_rate_heap<entry> heap_;
 };
 
 using sweep = basic_sweep<>;

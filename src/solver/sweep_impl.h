@@ -2,7 +2,10 @@
 // finish, the partial skip. Include only where a basic_sweep is instantiated. O(log n) per pop.
 #pragma once
 
+#include <cassert>
+
 #include "solver/sweep.h"
+#include "solver/sweep_zero_run.h"
 #include "solver/tolerance.h"
 #include "solver/wrapping.h"
 #include "timeline/segment.h"
@@ -22,12 +25,18 @@ inline ld or_no_answer(ld time) {
 
 template <class Observer>
 void basic_sweep<Observer>::settle_segment(int32_t len, int32_t rate) {
+  assert((!left_out_ || rate == 0) && "only rate 0 may follow a run whose entries were left out");
   if (finished_) return;
   step s{len, rate, seq_++};
+  settle(s);
+}
+
+template <class Observer>
+inline void basic_sweep<Observer>::settle(step& s) {
   if (speedup_ == 1 && stop_at_speedup_one(s)) return;
-  score_ = wrap_add(score_, gain(len, rate));
-  heap_.push(heap_entry{rate, len, s.seq});
-  elapsed_ += static_cast<long double>(len);
+  score_ = wrap_add(score_, gain(s.len, s.rate));
+  s.at = heap_.push(Observer::make_entry(s.rate, s.len, s.seq));
+  elapsed_ += static_cast<long double>(s.len);
   skip_loop(s);
   partial_skip(s);
 }
@@ -57,6 +66,12 @@ inline bool basic_sweep<Observer>::stop_at_speedup_one(const step& s) {
 // computed exactly as in c and p = max(q, 0) is never negative. Rounding to nearest is monotone
 // and base is representable, so c >= base; best_ > c can only hold if best_ > base. A NaN base
 // gives a NaN c, which never replaces best_ either.
+//
+// The segment being settled is recognised by its slot, not by a number it carries: push returns
+// the slot where it came to rest, and within its step only the pops below move entries, each
+// followed by moved_by_pop (which rate_heap.h proves exact) until the segment itself is the top
+// and is popped. An entry is the top exactly when its slot is 0, so the segment is the top
+// exactly when it is still in the heap and its slot is 0.
 template <class Observer>
 inline void basic_sweep<Observer>::skip_loop(step& s) {
   using sweep_detail::ld;
@@ -70,8 +85,8 @@ inline void basic_sweep<Observer>::skip_loop(step& s) {
         const ld c = base + (q > 0 ? q : 0);
         if (best_ > c) {
           best_ = c;
-          observer_.improved(candidate{candidate_kind::finish_inside, s.seq, c, base, missing,
-                                       s.rate, heap_entry{}, false});
+          observer_.improved(basic_candidate<entry>{candidate_kind::finish_inside, s.seq, c, base,
+                                                    missing, s.rate, entry{}, false});
         }
       }
     }
@@ -85,10 +100,12 @@ inline void basic_sweep<Observer>::skip_loop(step& s) {
     if (wrap_sub(score_, s.top_gain) < int64_t{target_}) return;
     elapsed_ = (elapsed_ - static_cast<ld>(s.top.len)) +
                static_cast<ld>(s.top.len) / static_cast<ld>(speedup_);
-    const bool is_current = s.top.seq == s.seq;
+    const bool is_current = !s.current_skipped && s.at == 0;
     if (is_current) s.current_skipped = true;
     observer_.skipped(s.top, is_current);
-    heap_.pop();
+    const size_t last = heap_.size() - 1;
+    s.landed = heap_.pop();
+    if (!s.current_skipped) s.at = basic_rate_heap<entry>::moved_by_pop(s.at, last, s.landed);
     score_ = wrap_sub(score_, s.top_gain);
   }
 }
@@ -100,7 +117,7 @@ template <class Observer>
 inline void basic_sweep<Observer>::partial_skip(const step& s) {
   using sweep_detail::ld;
   if (s.below || !s.have_top) return;
-  const heap_entry& top = s.top;
+  const entry& top = s.top;
   const int64_t needed = wrap_add(wrap_sub(s.top_gain, score_), target_);
   const ld base = elapsed_ - static_cast<ld>(top.len);
   // With a positive rate, a positive K and 0 < needed <= top_gain = len * rate, the scored part
@@ -110,12 +127,12 @@ inline void basic_sweep<Observer>::partial_skip(const step& s) {
   if (bounded && !(best_ > base)) return;
   const ld scored = static_cast<ld>(needed) / static_cast<ld>(top.rate);
   const ld x = base + scored;
-  const bool is_current = top.seq == s.seq;
+  const bool is_current = !s.current_skipped && s.at == 0;
   const ld c = is_current ? x : x + (static_cast<ld>(top.len) - scored) / static_cast<ld>(speedup_);
   if (best_ > c) {
     best_ = c;
-    observer_.improved(
-        candidate{candidate_kind::partial_skip, s.seq, c, base, needed, top.rate, top, is_current});
+    observer_.improved(basic_candidate<entry>{candidate_kind::partial_skip, s.seq, c, base, needed,
+                                              top.rate, top, is_current});
   }
 }
 

@@ -14,8 +14,9 @@ comparison compare(const std::string& input, uint64_t max_segments) {
   answer_writer out(-1);
   const bool refused = run_cases(in, out, max_segments) == run_status::refused;
   comparison c;
-  c.solver = out.text() + (refused ? "(refused)\n" : "");
-  c.answers = static_cast<size_t>(std::count(out.text().begin(), out.text().end(), '\n'));
+  const std::string_view text = out.text();
+  c.solver = std::string(text) + (refused ? "(refused)\n" : "");
+  c.answers = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
   const result model = run(input, max_segments);
   c.model = model.text + (model.refused ? "(refused)\n" : "");
   c.same = c.solver == c.model;
