@@ -33,7 +33,7 @@ std::string solver_answers(const std::string& input, uint64_t max_segments) {
   int_reader in(input.data(), input.size());
   answer_writer out(-1);
   run_cases(in, out, max_segments);
-  return out.text();
+  return std::string(out.text());
 }
 
 }  // namespace vesqor::explain_test
