@@ -1,5 +1,5 @@
 // The shared walk of a test case once a read has failed: the rest is handed on in runs of zero
-// segments, which expand to exactly what a plain segment-by-segment walk emits.
+// segments and of empty items, which expand to exactly what a plain walk emits. Milliseconds.
 #include "input/read_case.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@
 namespace vesqor {
 namespace {
 
-// A call the walk made: a segment, a run of n zero segments, the start of item n, or the walk
-// refusing a count.
+// A call the walk made: a segment, a run of n zero segments, the start of item n, n empty items
+// from item start on, or the walk refusing a count.
 struct call {
-  enum kind_t { segment, zero_run, item, refused } kind;
+  enum kind_t { segment, zero_run, item, zero_items, refused } kind;
   int32_t start = 0, end = 0, rate = 0;
   uint64_t n = 0;
   bool operator==(const call&) const = default;
@@ -29,6 +29,8 @@ std::string describe(const std::vector<call>& calls) {
               std::to_string(c.rate) + ") ";
     } else if (c.kind == call::refused) {
       text += "refused ";
+    } else if (c.kind == call::zero_items) {
+      text += "items " + std::to_string(c.start) + "+" + std::to_string(c.n) + " ";
     } else {
       text += (c.kind == call::zero_run ? "run " : "item ") + std::to_string(c.n) + " ";
     }
@@ -51,6 +53,12 @@ struct with_items_and_runs : with_runs {
   }
 };
 
+struct with_zero_items : with_items_and_runs {
+  void zero_items(int32_t first, uint64_t n) {
+    calls.push_back({call::zero_items, first, 0, 0, n});
+  }
+};
+
 struct with_items : segments_only {
   void start_item(int32_t i, int32_t /*item_len*/) {
     calls.push_back({call::item, 0, 0, 0, static_cast<uint64_t>(i)});
@@ -63,6 +71,11 @@ std::vector<call> expanded(const std::vector<call>& calls) {
   for (const call& c : calls) {
     if (c.kind == call::zero_run) {
       out.insert(out.end(), c.n, call{call::segment});
+    } else if (c.kind == call::zero_items) {
+      for (uint64_t k = 0; k < c.n; ++k) {
+        out.push_back({call::item, 0, 0, 0, static_cast<uint64_t>(c.start) + k});
+        out.push_back({call::segment});
+      }
     } else {
       out.push_back(c);
     }
@@ -145,8 +158,29 @@ TEST(ReadCase, CutShortFilesHandOnRuns) {
   }
 }
 
+// A sink that hears items takes the empty items after a failed read in one call, and the cut
+// item's zeros as a run of its own.
+TEST(ReadCase, CutShortFilesHandOnEmptyItems) {
+  struct row {
+    std::string input;
+    std::string calls;
+  };
+  const row rows[] = {
+      {"1 2 5\n7 500000000\n", "item 0 run 500000000 (0,7,0) "},
+      {"500000000 2 5\n", "items 0+500000000 "},
+      {"4 2 5\n6", "item 0 (0,6,0) items 1+3 "},
+      {"3 2 5\n0 4\n1 2 3\n", "item 0 (0,1,0) (1,2,3) run 3 items 1+2 "},
+      {"2 2 5\n3 1\n0 1 4\n", "item 0 (0,1,4) (1,3,0) items 1+1 "},
+      {"1 2 5\n3 1\n0 1 4\n", "item 0 (0,1,4) (1,3,0) "},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(describe(walk_runs<with_zero_items>(r.input)), r.calls) << r.input;
+  }
+}
+
 // Every cut of random files and of files with long counts: the runs expand to what the plain
-// walk emits, with or without start_item, and a refused count is refused at the same point.
+// walk emits, with or without start_item (and zero_items), and a refused count is refused at the
+// same point.
 TEST(ReadCase, RunsExpandToThePlainWalk) {
   std::vector<std::string> files;
   for (uint64_t seed = 1; seed <= 400; ++seed) files.push_back(reference::random_file(seed));
@@ -164,6 +198,9 @@ TEST(ReadCase, RunsExpandToThePlainWalk) {
                 describe(walk_plain<segments_only>(f, limit)))
           << f;
       EXPECT_EQ(describe(expanded(walk_runs<with_items_and_runs>(f, limit))),
+                describe(walk_plain<with_items>(f, limit)))
+          << f;
+      EXPECT_EQ(describe(expanded(walk_runs<with_zero_items>(f, limit))),
                 describe(walk_plain<with_items>(f, limit)))
           << f;
     }

@@ -3,6 +3,7 @@
 // while the reports print it. Each pass costs what reading and (for two) the sweep cost.
 #include "explain/explain_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "explain/case_events.h"
@@ -64,11 +65,13 @@ struct reports {
 
 struct skip_sink {
   void operator()(int32_t, int32_t, int32_t) {}
+  void zero_segments(uint64_t) {}
 };
 
 // Pass 1: the sweep with its recorder, and what makes the case degenerate.
 struct sweep_pass {
   basic_sweep<final_step_recorder>& sweep;
+  final_step_recorder::state& rec;
   degeneracy& degenerate;
   svg_picture* svg;
   int32_t item = 0;
@@ -77,23 +80,72 @@ struct sweep_pass {
 
   void start_item(int32_t i, int32_t) { item = i; }
   void operator()(int32_t start, int32_t end, int32_t rate) {
-    const timeline_segment s{item, start, end, rate};
-    degenerate.add(seq, s);
-    if (svg) svg->measure(s);
+    look(timeline_segment{item, start, end, rate});
+    rec.step_skips = 0;
     sweep.settle_segment(segment_len(start, end), rate);
     ++seq;
     ++count;
   }
+  // A run of segments (0, 0, 0) goes to the sweep in one call. The sweep leaves out steps that
+  // provably change nothing or repeat earlier ones, and the recorder hears nothing of them; the
+  // replay below copes with that (see replay_pass). Such a segment is not degenerate (length 0
+  // without wrapping, rate 0, gain 0) and lies at position 0 of its item with rate 0, adding
+  // nothing to the picture's lanes or rate scale, so looking at the first stands for the run.
+  void zero_segments(uint64_t n) {
+    look(timeline_segment{item, 0, 0, 0});
+    rec.step_skips = 0;
+    sweep.settle_zero_segments(n);
+    seq += static_cast<uint32_t>(n);
+    count += n;
+  }
+  // Items first ... first + n - 1, each the one segment (0, 0, 0).
+  void zero_items(int32_t first, uint64_t n) {
+    item = first;
+    zero_segments(n);
+    item = first + static_cast<int32_t>(n - 1);
+  }
+
+ private:
+  void look(const timeline_segment& s) {
+    degenerate.add(seq, s);
+    if (svg) svg->measure(s);
+  }
 };
 
-// Pass 2: the sweep again up to the final step's segment, marking the skips made before it.
+// Pass 2: the sweep again, each segment on its own, up to the final step's segment. It marks
+// every skip made before that step and, within it, those that came before the final candidate
+// (final_step::skips): the skips made before the answer was set.
+//
+// Pass 1 hands runs of zero segments to the sweep in one call, and the sweep leaves steps out of
+// a run unheard where they provably change nothing or repeat earlier ones. Such a step would have
+// skipped at most its own zero segment, which makes that segment's fate "skipped" when it comes
+// before the final step. The marks still are those of every segment settled on its own:
+//  - a left-out step never lowers the best time, so the final step is one pass 1 settled;
+//  - pass 1 settled it from the state it has with nothing left out: a run cut short by a repeat
+//    leaves the heap, the score, the elapsed time and the best time as its steps one by one do,
+//    and after a run whose rest was left out under a top of rate <= 0 no step lowers the best
+//    time in a reached case (no rate is negative, so that top's rate is 0: every later candidate
+//    is +inf or NaN, and the speed-up-1 stop needs a gain);
+//  - so both passes hear the same skips of the final step in the same order, pass 1 counted
+//    those before the candidate, and this pass, leaving nothing out, hears every earlier skip.
+// Its cost follows the witness, whose rows pass 3 emits one by one. The witness can reach into a
+// run: a zero segment's push and pop may reorder ties, and its candidate then round lower.
 struct replay_pass {
   basic_sweep<skip_marker>& sweep;
-  uint32_t last;
+  const final_step& step;
+  uint64_t& left;  // the skip marker's
   uint64_t seq = 0;
 
   void operator()(int32_t start, int32_t end, int32_t rate) {
-    if (seq++ <= last) sweep.settle_segment(segment_len(start, end), rate);
+    if (seq <= step.seq) {
+      if (seq == step.seq) left = step.skips;
+      sweep.settle_segment(segment_len(start, end), rate);
+    }
+    ++seq;
+  }
+  void zero_segments(uint64_t count) {
+    for (; count != 0 && seq <= step.seq; --count) (*this)(0, 0, 0);
+    seq += count;
   }
 };
 
@@ -120,6 +172,46 @@ struct witness_pass {
     }
     out.row(case_row{seq, s, r, f});
     ++seq;
+  }
+  // Runs of (0, 0, 0): one row at a time while they belong to the witness, whose rows every
+  // report and the check take one by one; past it, or when there is none, at once. A row without
+  // witness shows in no report there: text and JSON list witness rows only, and the picture draws
+  // a length of 0 as nothing.
+  void zero_segments(uint64_t n) {
+    const uint64_t rows = witness_part(n);
+    for (uint64_t k = 0; k < rows; ++k) (*this)(0, 0, 0);
+    past_witness(n - rows, item, 0);
+  }
+  void zero_items(int32_t first, uint64_t n) {
+    const uint64_t rows = witness_part(n);
+    for (uint64_t k = 0; k < rows; ++k) {
+      item = first + static_cast<int32_t>(k);
+      (*this)(0, 0, 0);
+    }
+    past_witness(n - rows, first + static_cast<int32_t>(rows), 1);
+    item = first + static_cast<int32_t>(n - 1);
+  }
+
+ private:
+  // How many of the next n segments belong to the witness.
+  uint64_t witness_part(uint64_t n) const {
+    if (builder == nullptr || seq > step.seq) return 0;
+    return std::min<uint64_t>(n, uint64_t{step.seq} - seq + 1);
+  }
+
+  // n segments (0, 0, 0) without rows from seq on, in item first_item, or one per item from it.
+  void past_witness(uint64_t n, int32_t first_item, int32_t per_item) {
+    if (n == 0) return;
+    if (check) check->add_zeros_without_rows(n);
+    if (step.kind != final_kind::none) {
+      const auto note = [&](uint32_t at, timeline_segment& s) {
+        if (at < seq || at - seq >= n) return;
+        s = timeline_segment{first_item + per_item * static_cast<int32_t>(at - seq), 0, 0, 0};
+      };
+      note(step.seq, end.step_segment);
+      note(step.top_seq, end.top_segment);
+    }
+    seq += static_cast<uint32_t>(n);
   }
 };
 
@@ -148,7 +240,7 @@ bool sweep_case(input_passes& in, case_size& size, case_start& c, svg_picture* s
   final_step_recorder::state rec;
   basic_sweep<final_step_recorder> sweep(h.speedup, h.target, final_step_recorder{&rec});
   degeneracy degenerate(h.speedup, h.target);
-  sweep_pass first{sweep, degenerate, svg};
+  sweep_pass first{sweep, rec, degenerate, svg};
   if (!size.start(h.item_count) || !read_items(in.pass(0), size, h.item_count, first)) {
     return false;
   }
@@ -172,9 +264,9 @@ bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out
   if (!size[1].start(h.item_count)) return false;
   if (c.status == case_status::reached) {
     skipped.assign(c.step.seq / 64 + 1, 0);
-    uint64_t left = c.step.skips;
+    uint64_t left = all_skips;
     basic_sweep<skip_marker> replay(h.speedup, h.target, skip_marker{&skipped, &left});
-    replay_pass second{replay, c.step.seq};
+    replay_pass second{replay, c.step, left};
     if (!read_items(in.pass(1), size[1], h.item_count, second)) return false;
   } else {
     skip_sink none;

@@ -111,6 +111,11 @@ void witness_check::add(const timeline_segment& truth, const witness_row* row) {
   }
 }
 
+void witness_check::add_zeros_without_rows(uint64_t count) {
+  index_ += count;
+  if (count != 0 && verdict_.ok) ended_ = true;
+}
+
 verdict witness_check::reached(std::string_view answer) {
   if (speedup_ < 1 || target_ < 1) fail("the check needs a speed-up and a target of 1 or more");
   if (rows_ == 0) fail("the witness has no rows");

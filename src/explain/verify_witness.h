@@ -57,6 +57,9 @@ class witness_check {
   witness_check(int32_t speedup, int32_t target);
 
   void add(const timeline_segment& truth, const witness_row* row);
+  // count segments (0, 0, 0) without rows, taken as count calls of add with a null row: such a
+  // segment scores nothing, so only the count and the witness's end change.
+  void add_zeros_without_rows(uint64_t count);
 
   // The witness meets the target by the printed answer (a "%.15f" line).
   verdict reached(std::string_view answer);

@@ -12,11 +12,16 @@ namespace vesqor::explain {
 // How the final answer was set.
 enum class final_kind : uint8_t { none, finish_inside, partial_skip, speedup_stop };
 
-// The step that set the answer last, with its operands (see solver/sweep.h).
+// How many of its step's skips a partial skip follows: all of them, as it comes after the loop.
+inline constexpr uint64_t all_skips = UINT64_MAX;
+
+// The step that set the answer last, with its operands (see solver/sweep.h). Of its own step's
+// skips, a finish inside follows those counted in skips and may be followed by more; a partial
+// skip follows them all (all_skips); the speed-up-1 stop ends its step before any (0).
 struct final_step {
   final_kind kind = final_kind::none;
   uint32_t seq = 0;       // the segment being settled, counted from 0 in the test case
-  uint64_t skips = 0;     // segments skipped before the step
+  uint64_t skips = 0;     // how many of its own step's skips come before it (see below)
   long double value = 0;  // the time it set
   long double base = 0;   // elapsed time before the split segment (the stop: before the segment)
   int64_t numerator = 0;  // the score still missing
@@ -32,27 +37,30 @@ struct explain_entry {
 };
 
 // First sweep: remembers the last candidate that lowered the best time, or the speed-up-1 stop,
-// which ends the sweep and replaces it; counts the skips.
+// which ends the sweep and replaces it, with how many of its step's skips came before it. The
+// pass that feeds the sweep sets step_skips to 0 before each segment it settles on its own.
 struct final_step_recorder {
   using entry = explain_entry;
   static entry make_entry(int32_t rate, int32_t len, uint32_t seq) { return {rate, len, seq}; }
 
   struct state {
     final_step last;
-    uint64_t skips = 0;
+    uint64_t step_skips = 0;  // skips heard since the pass last set it to 0
   };
   state* rec;
 
   template <class Entry>
   void skipped(const Entry&, bool /*is_current*/) {
-    ++rec->skips;
+    ++rec->step_skips;
   }
+  // A finish inside is formed only for a segment of rate other than 0, which the pass settles on
+  // its own, so step_skips then counts the skips of its step alone.
   template <class Candidate>
   void improved(const Candidate& c) {
     const bool inside = c.kind == candidate_kind::finish_inside;
     rec->last = final_step{inside ? final_kind::finish_inside : final_kind::partial_skip,
                            c.seq,
-                           rec->skips,
+                           inside ? rec->step_skips : all_skips,
                            c.value,
                            c.base,
                            c.numerator,
@@ -61,12 +69,13 @@ struct final_step_recorder {
   }
   void stopped(const speedup_stop& s) {
     rec->last = final_step{
-        final_kind::speedup_stop, s.seq, rec->skips, s.value, s.elapsed, s.missing, s.rate, s.seq};
+        final_kind::speedup_stop, s.seq, 0, s.value, s.elapsed, s.missing, s.rate, s.seq};
   }
 };
 
-// Replay: marks, one bit per segment, the first `left` segments skipped, which are the ones
-// skipped before the final step.
+// Replay: marks, one bit per segment, each segment skipped while `left` is not 0, counting it
+// down. The replay leaves it unbounded before the final step and sets it to the final step's
+// skips when it comes to that step, so the marks are the skips made before the answer was set.
 struct skip_marker {
   using entry = explain_entry;
   static entry make_entry(int32_t rate, int32_t len, uint32_t seq) { return {rate, len, seq}; }

@@ -1,15 +1,18 @@
 // Runs the built vesqor-explain in a temporary folder: the command line (help, version, options,
 // "--", bad arguments), the default file, a pipe as input, missing files and test cases, a
-// refused test case, and the picture written to a file.
+// refused test case, the picture written to a file, and the cost of test cases cut short.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +124,70 @@ TEST_F(ExplainCli, PictureOfOneCase) {
   EXPECT_NE(svg.find("K = 2, T = 12"), std::string::npos);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
   EXPECT_EQ(run("--case 1 --svg no/such/folder/out.svg").status, 2);
+}
+
+// A test case cut short is explained from what its file holds: counts of 5 * 10^8 segments or
+// items that end with the file, as text, as JSON and drawn, each in well under the limits of
+// 10 s (room for a loaded machine; it takes milliseconds) and 64 MB of resident memory (not
+// checked under sanitizers, whose shadow memory counts too). Every check passes.
+TEST_F(ExplainCli, CutShortCountsCostWhatTheFileHolds) {
+  struct row {
+    const char* what;
+    std::string input;
+    const char* answer;
+  };
+  const row rows[] = {
+      {"target out of reach", "1 2 5\n7 500000000\n", "-1.000000000000000"},
+      {"an item of length 5 * 10^8, cut in its line", "1 2 5\n500000000 ", "-1.000000000000000"},
+      {"5 * 10^8 items, cut after the header", "500000000 2 5\n", "-1.000000000000000"},
+      {"5 * 10^8 items after a cut item", "500000000 2 5\n7 500000000\n", "-1.000000000000000"},
+      // 1999999999 is within the tolerance of 2 * 10^9: met after 2e9 / 1999999999.
+      {"within the tolerance", "1 2 2000000000\n7 500000000\n0 1 1999999999\n",
+       "1.000000000500000"},
+      // Met at 3: [0, 2) skipped at twice the speed, then [2, 4) scored.
+      {"reached, distinct rates", "1 2 4\n9 500000000\n0 2 1\n2 4 2\n4 5 3\n", "3.000000000000000"},
+      // Met at 5/3 inside [0, 5) of rate 3.
+      {"reached, 5 * 10^8 items", "500000000 2 5\n10 2\n0 5 3\n", "1.666666666666667"},
+  };
+  const std::vector<std::vector<const char*>> ways = {
+      {}, {"--json"}, {"--case", "1", "--svg", "out.svg"}};
+  for (const row& r : rows) {
+    std::ofstream(dir_ / "cut.in", std::ios::binary) << r.input;
+    for (const auto& way : ways) {
+      std::vector<const char*> argv = {VESQOR_EXPLAIN_BIN};
+      argv.insert(argv.end(), way.begin(), way.end());
+      argv.push_back("cut.in");
+      argv.push_back(nullptr);
+      const std::string how =
+          std::string(r.what) + (way.empty() ? "" : " with " + std::string(way[0]));
+      const auto start = std::chrono::steady_clock::now();
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        const std::string out = (dir_ / "stdout.txt").string();
+        if (::chdir(dir_.c_str()) == 0 && std::freopen(out.c_str(), "w", stdout) != nullptr) {
+          ::execv(VESQOR_EXPLAIN_BIN, const_cast<char* const*>(argv.data()));
+        }
+        ::_exit(127);
+      }
+      int status = 0;
+      struct rusage usage {};
+      ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << how;
+      const std::string out = slurp(dir_ / "stdout.txt");
+      EXPECT_NE(out.find(r.answer), std::string::npos) << how << "\n" << out;
+      EXPECT_TRUE(out.find("check: ok") != std::string::npos ||
+                  out.find("\"check\":\"ok\"") != std::string::npos)
+          << how << "\n"
+          << out;
+      EXPECT_LT(seconds, 10.0) << how;
+#if !defined(__SANITIZE_ADDRESS__)
+      EXPECT_LE(usage.ru_maxrss, 64 * 1024) << how << ": peak resident memory in KiB";
+#endif
+    }
+  }
 }
 
 }  // namespace
