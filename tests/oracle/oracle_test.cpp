@@ -347,7 +347,8 @@ TEST(Generator, WellBehavedCasesReachTheirCorners) {
     }
     std::sort(rates.begin(), rates.end());
     tie += std::adjacent_find(rates.begin(), rates.end()) != rates.end();
-    tuned += c.target >= 1000000000 && total >= c.target - 3 && total <= c.target + 3;
+    tuned +=
+        c.target >= 1000000000 && total >= int64_t{c.target} - 3 && total <= int64_t{c.target} + 3;
     const bracket b = bracket_of(c);
     tolerance_only += b.low && !b.high;
   }
