@@ -12,24 +12,15 @@
 
 #include "check/emitted.h"
 #include "solver/heap_limit.h"
+#include "support/shell.h"
 #include "timeline/normalise_item.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vesqor::test::slurp;
 
-struct result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using result = vesqor::test::command_result;
 
 struct row {
   std::string input;
@@ -40,18 +31,13 @@ struct row {
 class Check : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "vesqor-check-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = vesqor::test::fresh_folder("vesqor-check");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   result run(const std::string& args) {
-    const std::string cmd = "cd '" + dir_.string() + "' && '" VESQOR_CHECK_BIN "' " + args +
-                            " >stdout.txt 2>stderr.txt";
-    const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "stdout.txt"),
-            slurp(dir_ / "stderr.txt")};
+    return vesqor::test::run_in(dir_, "'" VESQOR_CHECK_BIN "' " + args);
   }
 
   result check(const std::string& content) {

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/shell.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,9 +29,8 @@ struct result {
 class E2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "vesqor-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = vesqor::test::fresh_folder("vesqor-e2e");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
@@ -47,16 +48,10 @@ class E2E : public ::testing::Test {
         " '" VESQOR_BIN "' >'" +
         (fs::temp_directory_path() / fs::path(dir_.filename().string() + ".log")).string() +
         "' 2>&1";
-    const int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return vesqor::test::exit_status(cmd);
   }
 
-  std::string log() {
-    std::ifstream f(log_path());
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
+  std::string log() { return vesqor::test::slurp(log_path()); }
 
   result run(const std::optional<std::string>& input) {
     fs::remove(dir_ / "vesqor.in");

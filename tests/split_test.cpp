@@ -13,22 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "support/shell.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using vesqor::test::slurp;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-// Exit status of a shell command, -1 when it did not exit.
-int shell(const std::string& cmd) {
-  const int raw = std::system(cmd.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using vesqor::test::exit_status;
 
 // Test cases of 0 to 3 items with up to 4 segments, varied values, one per few lines.
 std::string many_cases(int count, const char* eol = "\n") {
@@ -52,16 +44,15 @@ std::string many_cases(int count, const char* eol = "\n") {
 class Split : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "vesqor-split-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = vesqor::test::fresh_folder("vesqor-split");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs vesqor-split with args in the test folder; its standard error goes to err_.
   int split(const std::string& args) {
-    const int status = shell("cd '" + dir_.string() + "' && '" VESQOR_SPLIT_BIN "' " + args +
-                             " >out.log 2>err.log");
+    const int status = exit_status("cd '" + dir_.string() + "' && '" VESQOR_SPLIT_BIN "' " + args +
+                                   " >out.log 2>err.log");
     err_ = slurp(dir_ / "err.log");
     fs::remove(dir_ / "out.log");
     fs::remove(dir_ / "err.log");
@@ -271,9 +262,9 @@ TEST_F(Split, WriteFailureLeavesNothing) {
   fs::create_directory(dir_ / "whole");
   std::ofstream(dir_ / "whole" / "vesqor.in") << many_cases(2000);
   // Files may grow to 4 KiB, so the first 16 KiB part fails while being written.
-  const int status =
-      shell("cd '" + dir_.string() +
-            "' && ulimit -f 8 && '" VESQOR_SPLIT_BIN "' -s 16K -o parts whole/vesqor.in 2>err.log");
+  const int status = exit_status("cd '" + dir_.string() +
+                                 "' && ulimit -f 8 && '" VESQOR_SPLIT_BIN
+                                 "' -s 16K -o parts whole/vesqor.in 2>err.log");
   const std::string err = slurp(dir_ / "err.log");
   fs::remove(dir_ / "err.log");
   EXPECT_EQ(status, 2);

@@ -14,42 +14,29 @@
 #include <string>
 #include <vector>
 
+#include "support/shell.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using vesqor::test::slurp;
 
-struct result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using result = vesqor::test::command_result;
 
 const std::string example = "1 2 12\n10 2\n2 4 5\n6 8 3\n0 1 5\n";
 
 class ExplainCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "vesqor-explain-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = vesqor::test::fresh_folder("vesqor-explain");
+    ASSERT_FALSE(dir_.empty());
     std::ofstream(dir_ / "vesqor.in", std::ios::binary) << example;
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs "vesqor-explain ARGS" in the folder, optionally behind a shell pipe prefix.
   result run(const std::string& args, const std::string& pipe_from = "") {
-    const std::string cmd = "cd '" + dir_.string() + "' && " + pipe_from +
-                            "'" VESQOR_EXPLAIN_BIN "' " + args + " >stdout.txt 2>stderr.txt";
-    const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "stdout.txt"),
-            slurp(dir_ / "stderr.txt")};
+    return vesqor::test::run_in(dir_, pipe_from + "'" VESQOR_EXPLAIN_BIN "' " + args);
   }
 
   fs::path dir_;
