@@ -29,6 +29,9 @@ class cut_plan {
   // may still follow it.
   bool due(uint64_t offset) const { return parts_ < max_parts_ && offset >= next_; }
 
+  // Whether no further part may start: whatever follows belongs to the part being written.
+  bool complete() const { return parts_ >= max_parts_; }
+
   // Records a part ending at offset; the next target is the first one past offset.
   void cut_at(uint64_t offset) {
     ++parts_;

@@ -27,6 +27,9 @@ void find_cuts(int_reader& in, uint64_t max_segments, cut_plan& plan,
       cut(pending_at);
       plan.cut_at(pending_at);
       pending = false;
+      // The rest is the last part whatever it holds (a refused count, a bad token, a cut-short
+      // test case included), so it need not be read.
+      if (plan.complete()) return;
     }
     // A refused test case ends the walk. One cut short ends it too: the reader has failed, so
     // no further header can be read.

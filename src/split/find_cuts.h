@@ -17,7 +17,8 @@ namespace vesqor::split {
 // would read the next header. The walk stops, leaving everything after to the last part, at the
 // first test case the solver would not answer in full from its own numbers: one with a negative
 // count or counts past max_segments (the solver refuses it and answers nothing more), or one cut
-// short by a bad token or the end of the input (the solver answers it with zeros and stops).
+// short by a bad token or the end of the input (the solver answers it with zeros and stops). It
+// also stops once the plan allows no further part: the rest is the last part, unread.
 void find_cuts(int_reader& in, uint64_t max_segments, cut_plan& plan,
                const std::function<void(uint64_t)>& cut);
 

@@ -107,7 +107,26 @@ void part_writer::close_part() {
   if (::close(fd) != 0) throw split_error(error_text(out_name_, "cannot write", errno));
 }
 
+// The kernel copies the bytes itself where it can (copy_file_range(2); a reflink on file systems
+// that share blocks); where it cannot (another file system, an old kernel), they pass through the
+// buffer.
 void part_writer::copy_to(uint64_t end) {
+  while (done_ < end && kernel_copy_) {
+    off_t from = static_cast<off_t>(done_);
+    const uint64_t left = end - done_;
+    const size_t want = left < (size_t{1} << 30) ? static_cast<size_t>(left) : size_t{1} << 30;
+    const ssize_t put = ::copy_file_range(in_fd_, &from, out_fd_, nullptr, want, 0);
+    if (put > 0) {
+      done_ += static_cast<uint64_t>(put);
+    } else if (put == 0) {
+      if (end == UINT64_MAX) return;
+      throw split_error(in_name_ + ": ended early (did it change while being split?)");
+    } else if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+      kernel_copy_ = false;
+    } else if (errno != EINTR) {
+      throw split_error(error_text(out_name_, "cannot write", errno));
+    }
+  }
   while (done_ < end) {
     const uint64_t left = end - done_;
     const size_t want = left < buffer_size ? static_cast<size_t>(left) : buffer_size;

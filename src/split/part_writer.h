@@ -1,5 +1,5 @@
 // Writes the parts of a split: byte ranges of the input copied into part-NNNNN/vesqor.in folders
-// of a hidden temporary folder, moved into place in one rename. O(bytes) with a 1 MiB buffer.
+// of a hidden temporary folder, moved into place in one rename. O(bytes), copied by the kernel.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,8 @@ class part_writer {
   int width_;
   uint64_t parts_ = 0;
   std::unique_ptr<char[]> buffer_;
-  uint64_t done_ = 0;  // input bytes already written to parts
+  uint64_t done_ = 0;        // input bytes already written to parts
+  bool kernel_copy_ = true;  // copy_file_range works between the input and the parts
   int out_fd_ = -1;
   std::string out_name_;
   bool finished_ = false;
