@@ -24,10 +24,11 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort >"$work/actua
 diff -u "$work/expected" "$work/actual" || { echo "package file list differs (- expected, + packaged)" >&2; exit 1; }
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-libs=(libc6 libgcc-s1 libstdc++6)
-[ -e "$build/vesqor-explain" ] && libs+=(libgmp10)
+# Runtime libraries by package name, whatever their soname version (libgcc-s<N>, libstdc++<N>).
+libs=('libc6' 'libgcc-s[0-9]+' 'libstdc\+\+[0-9]+')
+[ -e "$build/vesqor-explain" ] && libs+=('libgmp10')
 for lib in "${libs[@]}"; do
-  tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -Fqx "$lib" ||
+  tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -Eqx "$lib" ||
     { echo "Depends lacks $lib: $depends" >&2; exit 1; }
 done
 
