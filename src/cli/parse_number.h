@@ -9,15 +9,22 @@
 
 namespace vesqor {
 
+// The decimal digits that open arg, as a value; end points after them. False when arg does not
+// start with a digit or the value passes 64 bits.
+inline bool leading_digits(const char* arg, unsigned long long& v, char*& end) {
+  if (arg == nullptr || *arg < '0' || *arg > '9') return false;
+  errno = 0;
+  v = std::strtoull(arg, &end, 10);
+  return errno == 0;
+}
+
 // Reads a non-negative decimal integer in [min, max]: digits only (no sign, no space, no
 // suffix). False for an empty argument, trailing junk or a value out of range.
 inline bool parse_number(const char* arg, uint64_t& out, uint64_t min = 0,
                          uint64_t max = UINT64_MAX) {
-  if (arg == nullptr || *arg < '0' || *arg > '9') return false;
+  unsigned long long v = 0;
   char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(arg, &end, 10);
-  if (errno != 0 || *end != '\0' || v < min || v > max) return false;
+  if (!leading_digits(arg, v, end) || *end != '\0' || v < min || v > max) return false;
   out = v;
   return true;
 }
@@ -26,11 +33,9 @@ inline bool parse_number(const char* arg, uint64_t& out, uint64_t min = 0,
 // or T, which multiply by 2^10, 2^20, 2^30 or 2^40. False on any other suffix or on overflow.
 inline bool parse_size(const char* arg, uint64_t& out, uint64_t min = 0,
                        uint64_t max = UINT64_MAX) {
-  if (arg == nullptr || *arg < '0' || *arg > '9') return false;
+  unsigned long long v = 0;
   char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(arg, &end, 10);
-  if (errno != 0) return false;
+  if (!leading_digits(arg, v, end)) return false;
   int shift = 0;
   if (*end != '\0') {
     switch (*end) {
