@@ -2,7 +2,7 @@
 // of segments (or per segment with --full), then time, score and check. O(1) per segment.
 #include "explain/text_report.h"
 
-#include <cstdio>
+#include <string_view>
 
 #include "explain/number_text.h"
 #include "timeline/segment.h"
@@ -54,24 +54,52 @@ std::string step_text(const case_start& c, const case_end& e) {
 }  // namespace
 
 namespace {
-// The table's columns: segments, items, start, end, rates, fate, length, time.
-constexpr const char* columns = "  %-11s %-9s %11s %11s  %-10s %-36s %11s  %s\n";
+
+// Appends v padded with spaces to width, after it (left-aligned) or before it.
+void put(std::string& to, std::string_view v, size_t width, bool left_aligned) {
+  const size_t fill = v.size() < width ? width - v.size() : 0;
+  if (!left_aligned) to.append(fill, ' ');
+  to += v;
+  if (left_aligned) to.append(fill, ' ');
+}
+
+// A table line: segments, items, start, end, rates, fate, length, time.
+std::string table_line(std::string_view segments, std::string_view items, std::string_view start,
+                       std::string_view end, std::string_view rates, std::string_view what,
+                       std::string_view length, std::string_view time) {
+  std::string s = "  ";
+  s.reserve(128);
+  put(s, segments, 11, true);
+  s += ' ';
+  put(s, items, 9, true);
+  s += ' ';
+  put(s, start, 11, false);
+  s += ' ';
+  put(s, end, 11, false);
+  s += "  ";
+  put(s, rates, 10, true);
+  s += ' ';
+  put(s, what, 36, true);
+  s += ' ';
+  put(s, length, 11, false);
+  s += "  ";
+  s += time;
+  s += '\n';
+  return s;
+}
+
 }  // namespace
 
 void text_report::line(const std::string& segments, const std::string& items, int32_t start,
                        int32_t end, const std::string& rates, const std::string& what,
                        const std::string& length, const std::string& time) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, columns, segments.c_str(), items.c_str(),
-                std::to_string(start).c_str(), std::to_string(end).c_str(), rates.c_str(),
-                what.c_str(), length.c_str(), time.c_str());
-  out_ << buf;
+  out_ << table_line(segments, items, std::to_string(start), std::to_string(end), rates, what,
+                     length, time);
 }
 
 void text_report::begin(const case_start& c) {
-  char header[256];
-  std::snprintf(header, sizeof header, columns, "segment", "item", "start", "end", "rate", "fate",
-                "length", "time");
+  static const std::string header =
+      table_line("segment", "item", "start", "end", "rate", "fate", "length", "time");
   const case_header& h = c.header;
   speedup_ = h.speedup;
   rows_ = 0;
