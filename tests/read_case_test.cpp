@@ -48,9 +48,7 @@ struct with_runs : segments_only {
 };
 
 struct with_items_and_runs : with_runs {
-  void start_item(int32_t i, int32_t /*item_len*/) {
-    calls.push_back({call::item, 0, 0, 0, static_cast<uint64_t>(i)});
-  }
+  void start_item(int32_t i) { calls.push_back({call::item, 0, 0, 0, static_cast<uint64_t>(i)}); }
 };
 
 struct with_zero_items : with_items_and_runs {
@@ -60,9 +58,7 @@ struct with_zero_items : with_items_and_runs {
 };
 
 struct with_items : segments_only {
-  void start_item(int32_t i, int32_t /*item_len*/) {
-    calls.push_back({call::item, 0, 0, 0, static_cast<uint64_t>(i)});
-  }
+  void start_item(int32_t i) { calls.push_back({call::item, 0, 0, 0, static_cast<uint64_t>(i)}); }
 };
 
 // Runs written out as their segments.
@@ -92,7 +88,7 @@ bool plain_read_items(int_reader& in, case_size& size, int32_t item_count, Sink&
     in.read(item_len);
     in.read(seg_count);
     if (!size.add_item(seg_count)) return false;
-    if constexpr (hears_items<Sink>) sink.start_item(i, item_len);
+    if constexpr (hears_items<Sink>) sink.start_item(i);
     normalise_item<Sink> item(item_len, sink);
     for (int32_t j = 0; j < seg_count; ++j) {
       int32_t start = 0, end = 0, rate = 0;

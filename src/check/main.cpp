@@ -1,5 +1,5 @@
-// Entry point of vesqor-check: parses the command line, opens the file and runs the check.
-// Exit status 0 within the input contract, 1 when errors were found, 2 when it cannot be read.
+// Entry point of vesqor-check: parses the command line, opens the file and runs the check (cost in
+// check_file.h). Exit 0 within the input contract, 1 errors were found, 2 it cannot be read.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
-// Entry point: solves every test case of "vesqor.in" into "vesqor.out" in the working folder.
-// Exit status 0 when the input is exhausted, 1 when a test case is refused, 2 on output failure.
+// Entry point: solves every test case of "vesqor.in" into "vesqor.out" in the working folder, at
+// the cost of run_cases.h. Exit 0 when the input is exhausted, 1 a case refused, 2 output failed.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -27,8 +27,6 @@ class degeneracy {
     if (g < 0) negative_ += static_cast<unsigned __int128>(-static_cast<__int128>(g));
   }
 
-  bool any() const { return !reasons().empty(); }
-
   // One line per kind found, with how many segments show it and the first of them.
   std::vector<std::string> reasons() const {
     std::vector<std::string> out;

@@ -63,11 +63,6 @@ struct reports {
   }
 };
 
-struct skip_sink {
-  void operator()(int32_t, int32_t, int32_t) {}
-  void zero_segments(uint64_t) {}
-};
-
 // Pass 1: the sweep with its recorder, and what makes the case degenerate.
 struct sweep_pass {
   basic_sweep<final_step_recorder>& sweep;
@@ -78,7 +73,7 @@ struct sweep_pass {
   uint32_t seq = 0;
   uint64_t count = 0;
 
-  void start_item(int32_t i, int32_t) { item = i; }
+  void start_item(int32_t i) { item = i; }
   void operator()(int32_t start, int32_t end, int32_t rate) {
     look(timeline_segment{item, start, end, rate});
     rec.step_skips = 0;
@@ -159,7 +154,7 @@ struct witness_pass {
   int32_t item = 0;
   uint32_t seq = 0;
 
-  void start_item(int32_t i, int32_t) { item = i; }
+  void start_item(int32_t i) { item = i; }
   void operator()(int32_t start, int32_t stop, int32_t rate) {
     const timeline_segment s{item, start, stop, rate};
     witness_row row;
@@ -217,7 +212,7 @@ struct witness_pass {
 
 // Reads a test case's items in every pass without looking at them; false when refused.
 bool skip_case(input_passes& in, case_size* size, int32_t item_count) {
-  skip_sink sink;
+  ignore_segments sink;
   for (int p = 0; p < 3; ++p) {
     if (!size[p].start(item_count) || !read_items(in.pass(p), size[p], item_count, sink)) {
       return false;
@@ -269,7 +264,7 @@ bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out
     replay_pass second{replay, c.step, left};
     if (!read_items(in.pass(1), size[1], h.item_count, second)) return false;
   } else {
-    skip_sink none;
+    ignore_segments none;
     if (!read_items(in.pass(1), size[1], h.item_count, none)) return false;
   }
 
@@ -288,7 +283,7 @@ bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out
     e.v = check.reached(c.answer);
   } else if (c.status == case_status::unreachable) {
     e.v = check.unreachable(c.answer);
-  } else if (c.status == case_status::no_items && c.answer != "-1.000000000000000\n") {
+  } else if (c.status == case_status::no_items && c.answer != no_answer_line) {
     e.v.ok = false;
     e.v.failure = "a test case without items is answered -1";
   }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "explain/input_passes.h"
 #include "explain/out_buffer.h"

@@ -21,7 +21,7 @@ class input_passes {
   // Opens path; on failure returns null and sets error to the reason.
   static std::unique_ptr<input_passes> open(const std::string& path, std::string& error);
 
-  // Pass 0 runs the sweep, pass 1 replays it, pass 2 builds the witness.
+  // The reader of each pass: 0 for the sweep, 1 for its replay, 2 for the witness.
   int_reader& pass(int i) { return *readers_[i]; }
 
  private:

@@ -3,8 +3,6 @@
 // O(1) per segment; the schema is in the README ("Explaining an answer").
 #pragma once
 
-#include <gmpxx.h>
-
 #include "explain/case_events.h"
 #include "explain/out_buffer.h"
 

@@ -1,7 +1,6 @@
-// Entry point of vesqor-explain: parses the command line, explains the file, writes the picture.
-// Exit status 0 every check passed, 1 a check failed, 2 unreadable file or bad command line.
+// Entry point of vesqor-explain: parses the command line, explains the file (explain_file.h gives
+// the cost), writes the picture. Exit status 0 all checks passed, 1 one failed, 2 otherwise.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "cli/info_option.h"

@@ -5,7 +5,6 @@
 #include <gmpxx.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <string>
 

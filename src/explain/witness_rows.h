@@ -61,8 +61,6 @@ class witness_builder {
     return true;
   }
 
-  const final_step& step() const { return step_; }
-
  private:
   final_step step_;
   const std::vector<uint64_t>& skipped_;

@@ -21,10 +21,16 @@ inline bool read_header(int_reader& in, case_header& h) {
   return in.read(h.item_count) && in.read(h.speedup) && in.read(h.target);
 }
 
-// A sink may want to hear of each item before its segments, as start_item(i, item_len).
+// A sink for reading past test cases without looking at them; runs of zeros cost one call.
+struct ignore_segments {
+  void operator()(int32_t, int32_t, int32_t) {}
+  void zero_segments(uint64_t) {}
+};
+
+// A sink may want to hear of each item before its segments, as start_item(i).
 template <class Sink>
 concept hears_items = requires(Sink& sink, int32_t i) {
-  sink.start_item(i, i);
+  sink.start_item(i);
 };
 
 // A sink that hears items may also take the items left after a failed read in one call, as
@@ -52,7 +58,7 @@ bool emit_zero_items(Sink& sink, int32_t first, uint64_t count) {
 }
 
 // Reads the items of a test case whose header size.start() accepted. Every normalised segment
-// goes to sink(start, end, rate) in order; a sink with start_item(i, item_len) hears of each
+// goes to sink(start, end, rate) in order; a sink with start_item(i) hears of each
 // item before its segments. Values that cannot be read are 0, as the format defines. False when
 // a segment count is negative or makes the test case too large; the rest is then left unread.
 //
@@ -76,7 +82,7 @@ bool read_items(int_reader& in, case_size& size, int32_t item_count, Sink& sink)
         emit_zero_items(sink, i, items_after + 1)) {
       return true;
     }
-    if constexpr (hears_items<Sink>) sink.start_item(i, item_len);
+    if constexpr (hears_items<Sink>) sink.start_item(i);
 
     normalise_item<Sink> item(item_len, sink);
     for (int32_t j = 0; j < seg_count; ++j) {

@@ -83,18 +83,17 @@ size_t write_fixed(bool negative, uint64_t q, char* out) {
 
 size_t format_answer(long double v, std::span<char, answer_max> out) {
   const double d = static_cast<double>(v);
-  const char* word = nullptr;
+  std::string_view word;
   if (d == -1) {
-    word = "-1.000000000000000\n";  // "no completion time", half the answers of small cases
+    word = no_answer_line;  // half the answers of small cases
   } else if (std::isnan(d)) {
     word = "nan\n";
   } else if (std::isinf(d)) {
     word = d < 0 ? "-inf\n" : "inf\n";
   }
-  if (word) {
-    const size_t n = std::strlen(word);
-    std::memcpy(out.data(), word, n);
-    return n;
+  if (!word.empty()) {
+    std::memcpy(out.data(), word.data(), word.size());
+    return word.size();
   }
   uint64_t q = 0;
   if (scaled_digits(d, q)) return write_fixed(std::signbit(d), q, out.data());

@@ -13,6 +13,9 @@ namespace vesqor {
 // "\n" make 327 characters.
 inline constexpr size_t answer_max = 400;
 
+// The line of an answer of -1: no completion time.
+inline constexpr std::string_view no_answer_line = "-1.000000000000000\n";
+
 // Writes v rounded to double as "%.15f\n"; non-finite values as "-inf", "inf" or "nan" (never
 // with a sign on NaN). Returns the number of characters written.
 size_t format_answer(long double v, std::span<char, answer_max> out);

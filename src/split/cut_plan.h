@@ -1,5 +1,5 @@
 // Where the parts of a split should end: byte targets at equal steps through the input, and the
-// most parts a split may make. O(1) per query; tested in tests/split_test.cpp.
+// most parts a split may make. O(1) per query; tested in tests/cut_plan_test.cpp.
 #pragma once
 
 #include <cstdint>

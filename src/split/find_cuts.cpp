@@ -7,18 +7,10 @@
 
 namespace vesqor::split {
 
-namespace {
-
-struct drop_segments {
-  void operator()(int32_t, int32_t, int32_t) {}
-};
-
-}  // namespace
-
 void find_cuts(int_reader& in, uint64_t max_segments, cut_plan& plan,
                const std::function<void(uint64_t)>& cut) {
   case_size size(max_segments);
-  drop_segments sink;
+  ignore_segments sink;
   case_header h;
   bool pending = false;
   uint64_t pending_at = 0;

@@ -1,9 +1,10 @@
-// Entry point of vesqor-split: parses the command line, plans the parts and streams the input
-// through the test-case walk into the part writer. Exit status 0 when done, 2 on any failure.
+// Entry point of vesqor-split: plans the parts and streams the input through the test-case walk
+// into the part writer, one read up to the last cut, ~5 MB. Exit 0 when done, 2 on any failure.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
   const auto total = static_cast<uint64_t>(st.st_size);
   if (size == 0 && parts == 0) {
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    parts = online < 1 ? 1 : online > 1000000 ? max_parts : static_cast<uint64_t>(online);
+    parts = static_cast<uint64_t>(std::clamp(online, 1L, static_cast<long>(max_parts)));
   }
   vesqor::split::cut_plan plan = size != 0 ? vesqor::split::cut_plan::by_size(total, size)
                                            : vesqor::split::cut_plan::by_count(total, parts);

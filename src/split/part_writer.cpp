@@ -1,5 +1,5 @@
-// Part files for vesqor-split: the temporary folder, the byte copies with pread(2) and write(2),
-// the final rename and the clean-up after a failure. O(bytes copied); 1 MiB of buffer.
+// Part files for vesqor-split: the temporary folder, the byte copies (copy_file_range(2), or
+// pread(2) and write(2) where it fails), the final rename and the clean-up. O(bytes); 1 MiB buffer.
 #include "split/part_writer.h"
 
 #include <fcntl.h>
@@ -166,14 +166,13 @@ void part_writer::end_part(uint64_t offset) {
   open_part();
 }
 
-uint64_t part_writer::finish() {
+void part_writer::finish() {
   copy_to(UINT64_MAX);
   close_part();
   if (::rename(tmp_.c_str(), dir_.c_str()) != 0) {
     throw split_error(error_text(dir_, "cannot move the parts into place", errno));
   }
   finished_ = true;
-  return parts_;
 }
 
 }  // namespace vesqor::split

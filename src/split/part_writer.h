@@ -30,8 +30,8 @@ class part_writer {
   // Ends the current part at offset and starts the next. The part also takes the whitespace that
   // follows offset, up to and including the first line feed, so that it ends with its line.
   void end_part(uint64_t offset);
-  // Writes the rest of the input as the last part and puts dir in place; returns the part count.
-  uint64_t finish();
+  // Writes the rest of the input as the last part and puts dir in place.
+  void finish();
 
  private:
   void copy_to(uint64_t end);  // copies [done_, end), or to the end of the input for UINT64_MAX
