@@ -81,9 +81,9 @@ int main(int argc, char** argv) {
       *in, opt, out, svg_path.empty() ? nullptr : &picture, vesqor::default_max_segments());
   if (!opt.json && opt.only_case == 0) {
     out << file + ": " + std::to_string(totals.cases) +
-               " test cases: " + std::to_string(totals.reached) + " reached, " +
-               std::to_string(totals.unreachable) + " unreachable, " +
-               std::to_string(totals.no_items) + " without items, " +
+               (totals.cases == 1 ? " test case: " : " test cases: ") +
+               std::to_string(totals.reached) + " reached, " + std::to_string(totals.unreachable) +
+               " unreachable, " + std::to_string(totals.no_items) + " without items, " +
                std::to_string(totals.degenerate) +
                " degenerate; checks: " + std::to_string(totals.passed) + " passed, " +
                std::to_string(totals.failed) + " failed\n";

@@ -64,6 +64,11 @@ TEST_F(ExplainCli, OptionsFileNamesAndPipes) {
   const result dashed = run("-- --full");
   EXPECT_EQ(dashed.status, 0) << dashed.err;
   EXPECT_NE(dashed.out.find("--full: 2 test cases"), std::string::npos) << dashed.out;
+  std::ofstream(dir_ / "one.in") << "0 1 5\n";
+  const result one = run("one.in");
+  EXPECT_NE(one.out.find("\none.in: 1 test case: 0 reached, 0 unreachable, 1 without items"),
+            std::string::npos)
+      << one.out;
   const result json = run("--json --case 2 vesqor.in");
   EXPECT_EQ(json.status, 0);
   EXPECT_EQ(json.out,
