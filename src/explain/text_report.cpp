@@ -2,6 +2,7 @@
 // of segments (or per segment with --full), then time, score and check. O(1) per segment.
 #include "explain/text_report.h"
 
+#include <array>
 #include <string_view>
 
 #include "explain/number_text.h"
@@ -51,39 +52,27 @@ std::string step_text(const case_start& c, const case_end& e) {
          ") / " + std::to_string(c.header.speedup) + " = " + value;
 }
 
-}  // namespace
-
-namespace {
-
-// Appends v padded with spaces to width, after it (left-aligned) or before it.
-void put(std::string& to, std::string_view v, size_t width, bool left_aligned) {
-  const size_t fill = v.size() < width ? width - v.size() : 0;
-  if (!left_aligned) to.append(fill, ' ');
-  to += v;
-  if (left_aligned) to.append(fill, ' ');
-}
+// The table's columns but the last (time): width, alignment and the spaces after each.
+struct column {
+  size_t width;
+  bool left_aligned;
+  std::string_view gap;
+};
+constexpr column columns[] = {{11, true, " "}, {9, true, " "},  {11, false, " "}, {11, false, "  "},
+                              {10, true, " "}, {36, true, " "}, {11, false, "  "}};
 
 // A table line: segments, items, start, end, rates, fate, length, time.
-std::string table_line(std::string_view segments, std::string_view items, std::string_view start,
-                       std::string_view end, std::string_view rates, std::string_view what,
-                       std::string_view length, std::string_view time) {
+std::string table_line(const std::array<std::string_view, 8>& cells) {
   std::string s = "  ";
   s.reserve(128);
-  put(s, segments, 11, true);
-  s += ' ';
-  put(s, items, 9, true);
-  s += ' ';
-  put(s, start, 11, false);
-  s += ' ';
-  put(s, end, 11, false);
-  s += "  ";
-  put(s, rates, 10, true);
-  s += ' ';
-  put(s, what, 36, true);
-  s += ' ';
-  put(s, length, 11, false);
-  s += "  ";
-  s += time;
+  for (size_t i = 0; i + 1 < cells.size(); ++i) {
+    const size_t fill = cells[i].size() < columns[i].width ? columns[i].width - cells[i].size() : 0;
+    if (!columns[i].left_aligned) s.append(fill, ' ');
+    s += cells[i];
+    if (columns[i].left_aligned) s.append(fill, ' ');
+    s += columns[i].gap;
+  }
+  s += cells.back();
   s += '\n';
   return s;
 }
@@ -93,13 +82,13 @@ std::string table_line(std::string_view segments, std::string_view items, std::s
 void text_report::line(const std::string& segments, const std::string& items, int32_t start,
                        int32_t end, const std::string& rates, const std::string& what,
                        const std::string& length, const std::string& time) {
-  out_ << table_line(segments, items, std::to_string(start), std::to_string(end), rates, what,
-                     length, time);
+  out_ << table_line(
+      {segments, items, std::to_string(start), std::to_string(end), rates, what, length, time});
 }
 
 void text_report::begin(const case_start& c) {
   static const std::string header =
-      table_line("segment", "item", "start", "end", "rate", "fate", "length", "time");
+      table_line({"segment", "item", "start", "end", "rate", "fate", "length", "time"});
   const case_header& h = c.header;
   speedup_ = h.speedup;
   rows_ = 0;
