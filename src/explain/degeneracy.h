@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "explain/number_text.h"
 #include "explain/verify_witness.h"
 #include "solver/wrapping.h"
 #include "timeline/segment.h"
@@ -60,12 +61,9 @@ class degeneracy {
 
   static void describe(std::vector<std::string>& out, const kind& k, const char* what) {
     if (k.count == 0) return;
-    const timeline_segment& s = k.first;
     out.push_back(std::string(what) + ": " + std::to_string(k.count) + " segment" +
                   (k.count == 1 ? "" : "s") + ", the first is segment " +
-                  std::to_string(uint64_t{k.seq} + 1) + " (item " + std::to_string(s.item + 1) +
-                  " [" + std::to_string(s.start) + ", " + std::to_string(s.end) + ") rate " +
-                  std::to_string(s.rate) + ")");
+                  std::to_string(uint64_t{k.seq} + 1) + " (" + segment_text(k.first) + ")");
   }
 
   int32_t speedup_;
