@@ -7,6 +7,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "input/int_reader.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   }
   uint64_t count = 0;
   int64_t sum = 0;
+  int in_error = 0;
   {
     vesqor::int_reader in(fd);
     int32_t v = 0;
@@ -30,8 +32,13 @@ int main(int argc, char** argv) {
       ++count;
       sum += v;
     }
+    in_error = in.error();
   }
   ::close(fd);
+  if (in_error != 0) {
+    std::fprintf(stderr, "%s: cannot read: %s\n", argv[1], std::strerror(in_error));
+    return 1;
+  }
   std::printf("%" PRIu64 " integers, sum %" PRId64 "\n", count, sum);
   return 0;
 }

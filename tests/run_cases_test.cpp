@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+
+#include "support/failing_fd.h"
 
 namespace vesqor {
 namespace {
@@ -77,6 +80,34 @@ TEST(RunCases, RefusedCountsKeepEarlierAnswers) {
   EXPECT_EQ(run(first + "0 2 3\n1 2 3\n5 5\n", 10).text, "4.666666666666667\n-1.000000000000000\n");
   // Exactly at the limit is accepted.
   EXPECT_EQ(run("1 2 3\n5 5\n", 11).status, run_status::done);
+}
+
+// A read that fails (not the end of the file) ends the run with read_error, and the test case it
+// fell in gets no line: every line written is that of a test case read in full.
+TEST(RunCases, ReadErrorWritesOnlyCasesReadInFull) {
+  const std::string two = std::string(example_case) + "0 1 5\n";
+  struct row {
+    std::string bytes;  // what the descriptor gives before it fails
+    std::string expected;
+  };
+  const row rows[] = {
+      {"", ""},
+      {"1 2 12\n10 2\n2 4", ""},                           // inside the first case
+      {"1 2 12\n10 2\n2 4 5\n6 8 3", ""},                  // the last number could go on: 3 or 31?
+      {std::string(example_case), "4.666666666666667\n"},  // at the boundary
+      {two + "1", "4.666666666666667\n-1.000000000000000\n"},
+      {"1 2 12\n10 -3", ""},  // a count refused, but the error came first: an error
+  };
+  for (const row& r : rows) {
+    test::failing_fd fd(r.bytes);
+    ASSERT_GE(fd.fd(), 0);
+    int_reader in(fd.fd());
+    answer_writer out(-1);
+    EXPECT_EQ(run_cases(in, out, 1000), run_status::read_error) << r.bytes;
+    EXPECT_EQ(out.text(), r.expected) << r.bytes;
+    EXPECT_EQ(in.error(), EIO);
+    EXPECT_EQ(in.bytes_read(), r.bytes.size());
+  }
 }
 
 }  // namespace

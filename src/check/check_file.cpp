@@ -11,6 +11,7 @@
 #include "check/report.h"
 #include "check/scanner.h"
 #include "input/case_size.h"
+#include "solver/wrapping.h"
 #include "timeline/normalise_item.h"
 #include "timeline/segment.h"
 
@@ -81,10 +82,8 @@ class walker {
   int32_t prev_end_ = 0;
   pos prev_end_at_;
   emitted out_;
-  // The test case's gains: positive total and negative magnitude, until one passes score_limit.
-  uint64_t gains_up_ = 0;
-  uint64_t gains_down_ = 0;
-  bool score_warned_ = false;
+  // The test case's gains, until their scores may wrap.
+  gain_tally gains_;
 };
 
 std::string walker::where() const {
@@ -214,8 +213,7 @@ void walker::run() {
 
 bool walker::test_case(int32_t n) {
   n_ = n;
-  gains_up_ = gains_down_ = 0;
-  score_warned_ = false;
+  gains_ = gain_tally();
   for (int32_t i = 0; i < n; ++i) {
     item_ = i + 1;
     seg_ = 0;
@@ -301,9 +299,9 @@ void walker::segment(int32_t s, int32_t e, int32_t r, const pos (&at)[3]) {
 // Checks that a segment's 32-bit length end - start holds the exact difference; what names a
 // filler (nullptr: the listed segment itself).
 void walker::length(emitted::seg g, const char* what, pos at) {
+  if (!length_wraps(g.start, g.end) || !rep_.warn(finding::length_wraps)) return;
   const int64_t exact = static_cast<int64_t>(g.end) - g.start;
   const int32_t wrapped = segment_len(g.start, g.end);
-  if (exact == wrapped || !rep_.warn(finding::length_wraps)) return;
   const std::string text = what ? cat(what, ", [", g.start, ", ", g.end, "), has length ", exact,
                                       ", which wraps to ", wrapped, " in 32 bits")
                                 : cat("length ", g.end, " - ", g.start, " = ", exact, " wraps to ",
@@ -312,22 +310,16 @@ void walker::length(emitted::seg g, const char* what, pos at) {
 }
 
 void walker::score(int64_t segment_gain, pos at) {
-  if (score_warned_ || segment_gain == 0) return;
-  uint64_t& total = segment_gain > 0 ? gains_up_ : gains_down_;
-  total += segment_gain > 0 ? static_cast<uint64_t>(segment_gain)
-                            : 0 - static_cast<uint64_t>(segment_gain);
-  if (total <= score_limit) return;
-  score_warned_ = true;
-  if (!rep_.warn(finding::score_wraps)) return;
+  if (!gains_.add(segment_gain) || !rep_.warn(finding::score_wraps)) return;
   rep_.add(finding::score_wraps, at,
            segment_gain > 0 ? cat(where(),
                                   ": score may wrap around 64 bits: positive gains (length x rate) "
                                   "total ",
-                                  total, " here, more than ", score_limit)
+                                  gains_.up(), " here, more than ", score_limit)
                             : cat(where(),
                                   ": score may wrap around 64 bits: negative gains (length x rate) "
                                   "total -",
-                                  total, " here, beyond -", score_limit));
+                                  gains_.down(), " here, beyond -", score_limit));
 }
 
 }  // namespace

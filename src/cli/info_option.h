@@ -8,13 +8,13 @@
 
 namespace vesqor {
 
-// The exit status when arg is --help or --version (after printing usage or "NAME 1.0"), and
-// nothing otherwise.
+// The exit status when arg is --help or --version (after printing usage or "NAME VERSION", the
+// project's version from CMake), and nothing otherwise.
 inline std::optional<int> info_option(const char* arg, const char* usage, const char* name) {
   if (std::strcmp(arg, "--help") == 0) {
     std::fputs(usage, stdout);
   } else if (std::strcmp(arg, "--version") == 0) {
-    std::printf("%s 1.0\n", name);
+    std::printf("%s %s\n", name, VESQOR_VERSION);
   } else {
     return std::nullopt;
   }

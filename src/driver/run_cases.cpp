@@ -19,9 +19,8 @@ struct sweep_sink {
   void zero_segments(uint64_t count) { solver.settle_zero_segments(count); }
 };
 
-}  // namespace
-
-run_status run_cases(int_reader& in, answer_writer& out, uint64_t max_segments) {
+// The loop without the read-error rule: a read error reads as the end of the input here.
+run_status solve_cases(int_reader& in, answer_writer& out, uint64_t max_segments) {
   case_size size(max_segments);
   case_header h;
   while (read_header(in, h)) {
@@ -29,9 +28,18 @@ run_status run_cases(int_reader& in, answer_writer& out, uint64_t max_segments) 
     sweep solver(h.speedup, h.target);
     sweep_sink sink{solver};
     if (!read_items(in, size, h.item_count, sink)) return run_status::refused;
+    if (in.error() != 0) break;
     out.write_answer(h.item_count == 0 ? -1 : solver.answer());
   }
   return run_status::done;
+}
+
+}  // namespace
+
+// A count refused after a read error may be a number the error cut short, so the error wins.
+run_status run_cases(int_reader& in, answer_writer& out, uint64_t max_segments) {
+  const run_status status = solve_cases(in, out, max_segments);
+  return in.error() != 0 ? run_status::read_error : status;
 }
 
 }  // namespace vesqor

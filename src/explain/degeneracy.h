@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "check/check_file.h"
+#include "explain/number_text.h"
 #include "explain/verify_witness.h"
+#include "solver/wrapping.h"
 #include "timeline/segment.h"
 
 namespace vesqor::explain {
@@ -17,14 +18,11 @@ class degeneracy {
   degeneracy(int32_t speedup, int32_t target) : speedup_(speedup), target_(target) {}
 
   void add(uint32_t seq, const timeline_segment& s) {
-    const int64_t exact = int64_t{s.end} - s.start;
     const int32_t len = segment_len(s.start, s.end);
-    if (exact != len) note(wrapping_, seq, s);
+    if (length_wraps(s.start, s.end)) note(wrapping_, seq, s);
     if (len < 0) note(negative_len_, seq, s);
     if (s.rate < 0) note(negative_rate_, seq, s);
-    const int64_t g = gain(len, s.rate);
-    if (g > 0) positive_ += static_cast<unsigned __int128>(g);
-    if (g < 0) negative_ += static_cast<unsigned __int128>(-static_cast<__int128>(g));
+    gains_.add(gain(len, s.rate));
   }
 
   // One line per kind found, with how many segments show it and the first of them.
@@ -41,7 +39,7 @@ class degeneracy {
     describe(out, wrapping_, "length that wraps in 32 bits");
     describe(out, negative_len_, "negative length");
     describe(out, negative_rate_, "negative rate");
-    if (positive_ > check::score_limit || negative_ > check::score_limit) {
+    if (gains_.passed()) {
       out.push_back("scores may wrap: the gains add up past 2^63 - 2^31 in magnitude");
     }
     return out;
@@ -63,19 +61,15 @@ class degeneracy {
 
   static void describe(std::vector<std::string>& out, const kind& k, const char* what) {
     if (k.count == 0) return;
-    const timeline_segment& s = k.first;
     out.push_back(std::string(what) + ": " + std::to_string(k.count) + " segment" +
                   (k.count == 1 ? "" : "s") + ", the first is segment " +
-                  std::to_string(uint64_t{k.seq} + 1) + " (item " + std::to_string(s.item + 1) +
-                  " [" + std::to_string(s.start) + ", " + std::to_string(s.end) + ") rate " +
-                  std::to_string(s.rate) + ")");
+                  std::to_string(uint64_t{k.seq} + 1) + " (" + segment_text(k.first) + ")");
   }
 
   int32_t speedup_;
   int32_t target_;
   kind wrapping_, negative_len_, negative_rate_;
-  unsigned __int128 positive_ = 0;
-  unsigned __int128 negative_ = 0;
+  gain_tally gains_;
 };
 
 }  // namespace vesqor::explain

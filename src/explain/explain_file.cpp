@@ -278,6 +278,8 @@ bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out
   if (!size[2].start(h.item_count) || !read_items(in.pass(2), size[2], h.item_count, third)) {
     return false;
   }
+  // The numbers may have been cut short: neither checked nor counted, and the caller ends the run.
+  if (in.error() != 0) return true;
   e.checked = checked;
   if (c.status == case_status::reached) {
     e.v = check.reached(c.answer);
@@ -316,6 +318,9 @@ explain_totals explain_input(input_passes& in, const explain_options& opt, out_b
     c.number = number;
     const bool read = selected ? explain_case(in, size, c, rep, totals)
                                : skip_case(in, size, c.header.item_count);
+    // A count refused or a check failed after a read error may stem from the error.
+    if (in.error() != 0) break;
+    out.case_done();
     if (!read) {
       totals.refused = true;
       if (rep.text) text.refused(c);
@@ -327,6 +332,8 @@ explain_totals explain_input(input_passes& in, const explain_options& opt, out_b
       break;
     }
   }
+  totals.read_error = in.error();
+  if (totals.read_error != 0) out.drop_open_case();
   return totals;
 }
 

@@ -24,10 +24,12 @@ struct explain_totals {
   uint64_t passed = 0, failed = 0;  // checks
   bool refused = false;     // the solver refuses a test case (no answer); the run ended there
   bool found_case = false;  // only_case was in the input
+  int read_error = 0;       // errno of a failed read: the run ended before the end of the input
 };
 
 // Reads the input through its three passes. The picture, when given, is of test case only_case.
-// max_segments is the solver's limit per test case (solver/heap_limit.h).
+// max_segments is the solver's limit per test case (solver/heap_limit.h). A read error ends the
+// run without any text of the test case it fell in: only test cases read in full are explained.
 explain_totals explain_input(input_passes& in, const explain_options& opt, out_buffer& out,
                              svg_picture* svg, uint64_t max_segments);
 

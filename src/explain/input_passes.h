@@ -23,6 +23,13 @@ class input_passes {
 
   // The reader of each pass: 0 for the sweep, 1 for its replay, 2 for the witness.
   int_reader& pass(int i) { return *readers_[i]; }
+  // 0, or the errno of a read that failed in any pass.
+  int error() const {
+    for (const auto& r : readers_) {
+      if (r->error() != 0) return r->error();
+    }
+    return 0;
+  }
 
  private:
   input_passes() = default;

@@ -1,6 +1,7 @@
 // Entry point of vesqor-explain: parses the command line, explains the file (explain_file.h gives
 // the cost), writes the picture. Exit status 0 all checks passed, 1 one failed, 2 otherwise.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/info_option.h"
@@ -27,7 +28,8 @@ const char usage[] =
     "  --          end of options\n"
     "\n"
     "Exit status: 0 every check passed, 1 a check failed, 2 the file cannot be read, the\n"
-    "solver refuses a test case, test case N does not exist or the command line is wrong.\n";
+    "solver refuses a test case, test case N does not exist or the command line is wrong.\n"
+    "A read error ends the run with 2: the test cases read in full stay explained.\n";
 
 int bad_usage(const std::string& why) {
   std::fprintf(stderr, "vesqor-explain: %s\n%s", why.c_str(), usage);
@@ -80,7 +82,8 @@ int main(int argc, char** argv) {
   const auto totals = vesqor::explain::explain_input(
       *in, opt, out, svg_path.empty() ? nullptr : &picture, vesqor::default_max_segments());
   if (!opt.json && opt.only_case == 0) {
-    out << file + ": " + std::to_string(totals.cases) +
+    out << file + (totals.read_error != 0 ? ": stopped by a read error after " : ": ") +
+               std::to_string(totals.cases) +
                (totals.cases == 1 ? " test case: " : " test cases: ") +
                std::to_string(totals.reached) + " reached, " + std::to_string(totals.unreachable) +
                " unreachable, " + std::to_string(totals.no_items) + " without items, " +
@@ -89,6 +92,11 @@ int main(int argc, char** argv) {
                std::to_string(totals.failed) + " failed\n";
   }
   if (!out.flush() || std::fflush(stdout) != 0) return 2;
+  if (totals.read_error != 0) {
+    std::fprintf(stderr, "%s: error: cannot read: %s\n", file.c_str(),
+                 std::strerror(totals.read_error));
+    return 2;
+  }
   if (opt.only_case != 0 && !totals.found_case && !totals.refused) {
     std::fprintf(stderr, "%s: error: there is no test case %llu\n", file.c_str(),
                  static_cast<unsigned long long>(opt.only_case));

@@ -1,5 +1,5 @@
-// How the explanation writes numbers: exact fractions as "n/d" (or "n"), 128-bit integers, and
-// extended values with every digit that tells them apart. O(digits).
+// How the explanation writes numbers and segments: exact fractions as "n/d" (or "n"), 128-bit
+// integers, extended values with every digit that tells them apart, "item i [s, e) rate r". O(1).
 #pragma once
 
 #include <gmpxx.h>
@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+
+#include "timeline/segment.h"
 
 namespace vesqor::explain {
 
@@ -56,6 +58,12 @@ inline std::string extended_text(long double v) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.21Lg", v);
   return buf;
+}
+
+// A segment as every report and message names it, its item counted from 1.
+inline std::string segment_text(const timeline_segment& s) {
+  return "item " + std::to_string(s.item + 1) + " [" + std::to_string(s.start) + ", " +
+         std::to_string(s.end) + ") rate " + std::to_string(s.rate);
 }
 
 }  // namespace vesqor::explain

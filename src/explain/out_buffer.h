@@ -1,5 +1,5 @@
 // Buffered text output for the explanation: appends to a string and writes it to a stream every
-// 1 MiB, or keeps it all when no stream is given (tests, fuzzing). O(1) per character.
+// 1 MiB of complete test cases, or keeps it all when no stream is given (tests). O(1) per char.
 #pragma once
 
 #include <cstdio>
@@ -15,24 +15,41 @@ class out_buffer {
 
   out_buffer& operator<<(std::string_view s) {
     text_ += s;
-    if (f_ != nullptr && text_.size() >= (size_t{1} << 20)) flush();
+    if (text_.size() >= held_max) {
+      write(text_.size());
+    } else if (done_ >= (size_t{1} << 20)) {
+      write(done_);
+    }
     return *this;
   }
 
+  // Ends the text of a test case: what came before may be written.
+  void case_done() { done_ = text_.size(); }
+  // Drops the text written since the last case_done() (a test case whose reading failed). Only
+  // a test case whose text passed held_max has been written in part.
+  void drop_open_case() { text_.resize(done_); }
+
   // Writes what is buffered; false once any write failed.
   bool flush() {
-    if (f_ != nullptr && !text_.empty()) {
-      ok_ = std::fwrite(text_.data(), 1, text_.size(), f_) == text_.size() && ok_;
-      text_.clear();
-    }
+    write(text_.size());
     return ok_;
   }
 
   const std::string& text() const { return text_; }
 
  private:
+  static constexpr size_t held_max = size_t{64} << 20;
+
+  void write(size_t n) {
+    if (f_ == nullptr || n == 0) return;
+    ok_ = std::fwrite(text_.data(), 1, n, f_) == n && ok_;
+    text_.erase(0, n);
+    done_ = done_ > n ? done_ - n : 0;
+  }
+
   std::FILE* f_;
   std::string text_;
+  size_t done_ = 0;  // text_[0, done_) is that of complete test cases
   bool ok_ = true;
 };
 

@@ -16,11 +16,6 @@ std::string range(uint64_t a, uint64_t b) {
   return a == b ? std::to_string(a) : std::to_string(a) + "-" + std::to_string(b);
 }
 
-std::string segment_text(const timeline_segment& s) {
-  return "item " + std::to_string(s.item + 1) + " [" + std::to_string(s.start) + ", " +
-         std::to_string(s.end) + ") rate " + std::to_string(s.rate);
-}
-
 // How the final step formed the answer, with its operands.
 std::string step_text(const case_start& c, const case_end& e) {
   const final_step& s = c.step;

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "explain/number_text.h"
+
 namespace vesqor::explain {
 
 namespace {
@@ -32,11 +34,6 @@ bool reaches(const mpq_class& score, int32_t target) {
 
 std::string str(const mpq_class& q) {
   return q.get_str();
-}
-
-std::string str(const timeline_segment& s) {
-  return "item " + std::to_string(s.item + 1) + " [" + std::to_string(s.start) + ", " +
-         std::to_string(s.end) + ") rate " + std::to_string(s.rate);
 }
 
 }  // namespace
@@ -83,7 +80,8 @@ void witness_check::add(const timeline_segment& truth, const witness_row* row) {
   const timeline_segment& s = row->seg;
   if (s.item != truth.item || s.start != truth.start || s.end != truth.end ||
       s.rate != truth.rate) {
-    return fail(at() + "the witness has " + str(s) + " where the case has " + str(truth));
+    return fail(at() + "the witness has " + segment_text(s) + " where the case has " +
+                segment_text(truth));
   }
   if (!last_complete_) return fail(at() + "the row before it does not cover its whole length");
   if (row->den <= 0 || row->scored < 0 || row->skipped < 0) {

@@ -24,15 +24,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vesqor::explain {
+#include "timeline/segment.h"
 
-// A normalised segment of the case: item counted from 0, positions, rate.
-struct timeline_segment {
-  int32_t item;
-  int32_t start;
-  int32_t end;
-  int32_t rate;
-};
+namespace vesqor::explain {
 
 // A witness row: the segment it claims to be and the parts scored and skipped, as the fractions
 // scored / den and skipped / den of a length.

@@ -17,7 +17,9 @@ namespace vesqor {
 // and, like a formatted reader stuck on that byte, every later one.
 class int_reader {
  public:
-  // Reads the descriptor until end of file or a read error; does not close it.
+  // Reads the descriptor until end of file or a read error; does not close it. An interrupted
+  // read is retried; a read error ends the input like the end of file, and error() tells them
+  // apart.
   explicit int_reader(int fd);
   // Reads the bytes [data, data + size), which must outlive the reader.
   int_reader(const char* data, size_t size);
@@ -48,6 +50,11 @@ class int_reader {
 
   bool failed() const { return failed_; }
 
+  // 0, or the errno of the read(2) that failed: the input ended there, not at its end of file.
+  int error() const { return error_; }
+  // Bytes taken from the input so far, whether consumed or still in the buffer.
+  uint64_t bytes_read() const { return buffer_base_ + static_cast<uint64_t>(end_ - begin_); }
+
   // Bytes consumed so far: up to the end of the last number read, or up to the byte a failed
   // read stopped at (the end of the input included).
   uint64_t offset() const { return buffer_base_ + static_cast<uint64_t>(p_ - begin_); }
@@ -66,6 +73,7 @@ class int_reader {
   const char* p_ = nullptr;
   const char* end_ = nullptr;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace vesqor

@@ -141,6 +141,9 @@ int main(int argc, char** argv) {
     vesqor::int_reader in(fd);
     vesqor::split::find_cuts(in, vesqor::default_max_segments(), plan,
                              [&](uint64_t offset) { writer.end_part(offset); });
+    if (in.error() != 0) {
+      throw vesqor::split::split_error(file + ": cannot read: " + std::strerror(in.error()));
+    }
     writer.finish();
   } catch (const vesqor::split::split_error& e) {
     std::fprintf(stderr, "vesqor-split: %s\n", e.what());

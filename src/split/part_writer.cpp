@@ -108,8 +108,8 @@ void part_writer::close_part() {
 }
 
 // The kernel copies the bytes itself where it can (copy_file_range(2); a reflink on file systems
-// that share blocks); where it cannot (another file system, an old kernel), they pass through the
-// buffer.
+// that share blocks); where it cannot (another file system, an old kernel, an error), they pass
+// through the buffer.
 void part_writer::copy_to(uint64_t end) {
   while (done_ < end && kernel_copy_) {
     off_t from = static_cast<off_t>(done_);
@@ -121,10 +121,10 @@ void part_writer::copy_to(uint64_t end) {
     } else if (put == 0) {
       if (end == UINT64_MAX) return;
       throw split_error(in_name_ + ": ended early (did it change while being split?)");
-    } else if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
-      kernel_copy_ = false;
     } else if (errno != EINTR) {
-      throw split_error(error_text(out_name_, "cannot write", errno));
+      // Unsupported here, or a failure of either file: the buffered copy below goes on, or
+      // says which of the two failed.
+      kernel_copy_ = false;
     }
   }
   while (done_ < end) {

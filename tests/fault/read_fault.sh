@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Every tool on a real file system whose reads fail past a chosen byte (failing_fs), against the
+# same file read in full: exit statuses, answers exactly a prefix, nothing half-written left.
+#
+# Usage: read_fault.sh FAILING_FS VESQOR EXPLAIN CHECK SPLIT PARSE_ONLY GEN   (the programs)
+# Exit 77 (skipped) where FUSE cannot be mounted, saying why.
+set -u
+failing_fs=$1 vesqor=$2 explain=$3 check=$4 split=$5 parse_only=$6 gen=$7
+work=$(mktemp -d)
+mnt=$work/mnt
+fs_pid=
+cleanup() {
+  if [ -n "$fs_pid" ]; then
+    fusermount3 -u "$mnt" 2>/dev/null || umount "$mnt" 2>/dev/null
+    wait "$fs_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+if [ ! -e /dev/fuse ]; then
+  echo "SKIP: /dev/fuse is missing, so no file system can fail on purpose here"
+  exit 77
+fi
+
+# The input: a small file b, then a larger one a, so the end of b is a test-case boundary and the
+# whole is larger than one 256 KiB read.
+"$gen" cases 2 1000 >"$work/b.in" 2>/dev/null
+"$gen" cases 1 100 >"$work/a.in" 2>/dev/null
+cat "$work/b.in" "$work/a.in" >"$work/src.in"
+boundary=$(stat -c %s "$work/b.in")
+in_number=$(grep -boa '[0-9]\{3,\}' "$work/src.in" | awk -F: '$1 > 100000 { print $1 + 1; exit }')
+
+mkdir "$mnt"
+"$failing_fs" "$work/src.in" "$mnt" -f &
+fs_pid=$!
+for _ in $(seq 100); do
+  [ -e "$mnt/at-0" ] && break
+  kill -0 "$fs_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if [ ! -e "$mnt/at-0" ]; then
+  fs_pid=
+  echo "SKIP: failing_fs could not mount a FUSE file system here"
+  exit 77
+fi
+
+# The runs on the file read in full.
+mkdir "$work/ref" "$work/refb"
+(cd "$work/ref" && ln -s ../src.in vesqor.in && "$vesqor") || fail "reference run"
+(cd "$work/refb" && ln -s ../b.in vesqor.in && "$vesqor") || fail "reference run of b"
+"$explain" "$work/src.in" | sed '$d' >"$work/ref.txt"
+"$explain" --json "$work/src.in" >"$work/ref.json"
+
+# is_prefix FILE REF: FILE is empty or whole lines that begin REF.
+is_prefix() {
+  local n
+  n=$(stat -c %s "$1")
+  [ "$n" -eq 0 ] && return 0
+  [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ] && cmp -s -n "$n" "$1" "$2"
+}
+
+# expect_status WHAT WANT GOT
+expect_status() {
+  [ "$3" -eq "$2" ] || fail "$1: exit status $3, expected $2"
+}
+
+check_solver() {  # at
+  local dir=$work/solve-$1
+  mkdir "$dir"
+  ln -s "$mnt/at-$1" "$dir/vesqor.in"
+  (cd "$dir" && "$vesqor")
+  local status=$?
+  if [ "$1" -eq 0 ]; then
+    expect_status "vesqor at $1" 0 "$status"
+    [ -s "$dir/vesqor.out" ] && fail "vesqor at 0: vesqor.out is not empty"
+    return
+  fi
+  expect_status "vesqor at $1" 74 "$status"
+  is_prefix "$dir/vesqor.out" "$work/ref/vesqor.out" || fail "vesqor at $1: not a prefix"
+  if [ "$1" -eq "$boundary" ]; then
+    cmp -s "$dir/vesqor.out" "$work/refb/vesqor.out" || fail "vesqor at the boundary: not b's"
+  fi
+}
+
+check_explain() {  # at
+  local file=$mnt/at-$1 status
+  "$explain" "$file" >"$work/e.txt" 2>"$work/e.err"
+  status=$?
+  expect_status "vesqor-explain at $1" 2 "$status"
+  grep -qx "$file: error: cannot read: Input/output error" "$work/e.err" ||
+    fail "vesqor-explain at $1: no read error on stderr: $(cat "$work/e.err")"
+  tail -n 1 "$work/e.txt" | grep -q "stopped by a read error after .* 0 failed$" ||
+    fail "vesqor-explain at $1: summary $(tail -n 1 "$work/e.txt")"
+  sed '$d' "$work/e.txt" >"$work/e.cases"
+  is_prefix "$work/e.cases" "$work/ref.txt" || fail "vesqor-explain at $1: not a prefix"
+
+  "$explain" --json "$file" >"$work/e.json" 2>/dev/null
+  status=$?
+  expect_status "vesqor-explain --json at $1" 2 "$status"
+  is_prefix "$work/e.json" "$work/ref.json" || fail "vesqor-explain --json at $1: not a prefix"
+}
+
+check_companions() {  # at
+  local file=$mnt/at-$1 status
+  "$check" "$file" >/dev/null 2>"$work/c.err"
+  status=$?
+  expect_status "vesqor-check at $1" 2 "$status"
+  grep -q "cannot read: Input/output error" "$work/c.err" || fail "vesqor-check at $1: no message"
+
+  mkdir "$work/split-$1"
+  "$split" -n 3 -o "$work/split-$1/parts" "$file" 2>"$work/s.err"
+  status=$?
+  expect_status "vesqor-split at $1" 2 "$status"
+  grep -q "cannot read: Input/output error" "$work/s.err" || fail "vesqor-split at $1: no message"
+  [ -z "$(ls -A "$work/split-$1")" ] || fail "vesqor-split at $1 left $(ls -A "$work/split-$1")"
+
+  "$parse_only" "$file" >/dev/null 2>&1
+  status=$?
+  expect_status "vesqor-parse-only at $1" 1 "$status"
+}
+
+# Faults: before the first byte, inside the first read, on a later read, at a test-case boundary,
+# inside a number.
+for at in 0 1000 300017 "$boundary" "$in_number"; do
+  check_solver "$at"
+  [ "$at" -eq 0 ] && continue
+  check_explain "$at"
+  check_companions "$at"
+done
+
+# A part that cannot be written (a file-size limit of 64 KiB): exit 2, nothing left behind.
+mkdir "$work/split-write"
+(ulimit -f 64 && "$split" -n 2 -o "$work/split-write/parts" "$work/src.in") \
+  2>"$work/w.err"
+expect_status "vesqor-split past a file-size limit" 2 $?
+grep -q "cannot write" "$work/w.err" || fail "vesqor-split past a file-size limit: no message"
+[ -z "$(ls -A "$work/split-write")" ] || fail "vesqor-split left $(ls -A "$work/split-write")"
+
+[ "$failures" -eq 0 ] && echo "read faults at 0, 1000, 300017, $boundary (boundary), $in_number (number): ok"
+[ "$failures" -eq 0 ]
