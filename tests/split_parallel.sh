@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a generated file of 100,000 test cases through vesqor-split, GNU parallel -j2 and a join,
-# as the README shows, and requires the answers byte-identical to one vesqor run. A few seconds.
+# as docs/splitting.md shows, and requires the answers byte-identical to one vesqor run. A few seconds.
 #
 # Usage: split_parallel.sh VESQOR VESQOR_SPLIT VESQOR_GEN
 set -euo pipefail

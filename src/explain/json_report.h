@@ -1,6 +1,6 @@
 // The explanation as JSON lines: one object per test case with the answer, the status, every
 // segment of the witness with its scored and skipped parts as exact fractions, and the check.
-// O(1) per segment; the schema is in the README ("Explaining an answer").
+// O(1) per segment; the schema is in docs/explain.md.
 #pragma once
 
 #include "explain/case_events.h"
