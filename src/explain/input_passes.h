@@ -1,6 +1,9 @@
-// Three readers over one input, one for each pass of the explanation, so no segment needs to be
-// kept between passes. A regular file is opened three times; anything else is read into memory.
+// The input of an explanation: one reader that goes through it once, and reads of a test case
+// again from its offset for the passes that cannot replay it from memory (explain_file.cpp).
+// A regular file is read through its descriptor; anything else is first read into memory.
 #pragma once
+
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
@@ -21,15 +24,41 @@ class input_passes {
   // Opens path; on failure returns null and sets error to the reason.
   static std::unique_ptr<input_passes> open(const std::string& path, std::string& error);
 
-  // The reader of each pass: 0 for the sweep, 1 for its replay, 2 for the witness.
-  int_reader& pass(int i) { return *readers_[i]; }
+  // The reader that goes through the input once.
+  int_reader& reader() { return *reader_; }
+
+  // Calls f with a reader of the input from byte offset on; afterwards reader() goes on where it
+  // was, also when f throws.
+  template <class F>
+  void reread(uint64_t offset, F&& f) {
+    if (fd_ < 0) {
+      int_reader again(bytes_.data() + offset, bytes_.size() - offset);
+      f(again);
+      return;
+    }
+    const position kept(fd_, offset);
+    int_reader again(fd_);
+    f(again);
+  }
 
  private:
   input_passes() = default;
 
-  std::string data_;  // the input, when it is not a regular file
-  int fds_[3] = {-1, -1, -1};
-  std::unique_ptr<int_reader> readers_[3];
+  // Moves the descriptor to offset and back to where it was when it goes.
+  class position {
+   public:
+    position(int fd, uint64_t offset);
+    ~position();
+
+   private:
+    int fd_;
+    off_t at_;
+  };
+
+  std::string data_;        // the input, when it is not a regular file
+  std::string_view bytes_;  // the input in memory, when it is read from memory
+  int fd_ = -1;
+  std::unique_ptr<int_reader> reader_;
 };
 
 }  // namespace vesqor::explain

@@ -21,6 +21,8 @@ const char usage[] =
     "  --case N    explain only test case N (counted from 1)\n"
     "  --full      list every segment of the schedule instead of collapsing runs\n"
     "  --json      write one JSON object per test case and line instead of text\n"
+    "  --summary   explain and check every test case, but print only the summary line and\n"
+    "              the explanation of a failed check or a refused test case\n"
     "  --svg OUT   draw test case N (needs --case) as an SVG picture into OUT\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
       opt.full = true;
     } else if (options && arg == "--json") {
       opt.json = true;
+    } else if (options && arg == "--summary") {
+      opt.summary = true;
     } else if (options && (arg == "--case" || arg == "--svg")) {
       if (i + 1 == argc) return bad_usage(arg + " needs a value");
       const char* value = argv[++i];
@@ -68,6 +72,9 @@ int main(int argc, char** argv) {
     }
   }
   if (!svg_path.empty() && opt.only_case == 0) return bad_usage("--svg needs --case N");
+  if (opt.summary && (opt.json || opt.only_case != 0)) {
+    return bad_usage("--summary goes with neither --json nor --case");
+  }
 
   std::string error;
   const auto in = vesqor::explain::input_passes::open(file, error);

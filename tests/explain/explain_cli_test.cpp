@@ -107,6 +107,26 @@ TEST_F(ExplainCli, BadCommandLinesAndFiles) {
   EXPECT_NE(refused.out.find("case 3: refused:"), std::string::npos) << refused.out;
 }
 
+// --summary prints the summary line alone, and the explanation of a refused test case.
+TEST_F(ExplainCli, SummaryPrintsTheLastLineAndWhatFails) {
+  const result plain = run("");
+  const result summary = run("--summary");
+  EXPECT_EQ(summary.status, 0) << summary.err;
+  EXPECT_EQ(summary.out, plain.out.substr(plain.out.rfind("vesqor.in: ")));
+  std::ofstream(dir_ / "refused.in") << example << "-1 2 3\n";
+  const result refused = run("--summary refused.in");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out.rfind("case 3: refused:", 0), 0u) << refused.out;
+  EXPECT_NE(refused.out.find("\nrefused.in: 2 test cases:"), std::string::npos) << refused.out;
+  for (const char* args : {"--summary --json", "--summary --case 1"}) {
+    const result bad = run(args);
+    EXPECT_EQ(bad.status, 2) << args;
+    EXPECT_EQ(bad.err.rfind("vesqor-explain: --summary goes with neither --json nor --case\n", 0),
+              0u)
+        << bad.err;
+  }
+}
+
 TEST_F(ExplainCli, PictureOfOneCase) {
   const result got = run("--case 1 --svg out.svg");
   EXPECT_EQ(got.status, 0) << got.err;
