@@ -1,8 +1,10 @@
 // Entry point of vesqor-explain: parses the command line, explains the file (explain_file.h gives
 // the cost), writes the picture. Exit status 0 all checks passed, 1 one failed, 2 otherwise.
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "cli/early_output.h"
 #include "cli/info_option.h"
 #include "cli/parse_number.h"
 #include "explain/explain_file.h"
@@ -29,7 +31,9 @@ const char usage[] =
     "  --          end of options\n"
     "\n"
     "Exit status: 0 every check passed, 1 a check failed, 2 the file cannot be read, the\n"
-    "solver refuses a test case, test case N does not exist or the command line is wrong.\n";
+    "solver refuses a test case, test case N does not exist or the command line is wrong.\n"
+    "A file that cannot be opened and a picture that cannot be written fail before anything\n"
+    "is explained.\n";
 
 int bad_usage(const std::string& why) {
   std::fprintf(stderr, "vesqor-explain: %s\n%s", why.c_str(), usage);
@@ -76,6 +80,15 @@ int main(int argc, char** argv) {
     return bad_usage("--summary goes with neither --json nor --case");
   }
 
+  std::unique_ptr<vesqor::early_output> svg_file;
+  if (!svg_path.empty()) {
+    svg_file = std::make_unique<vesqor::early_output>(svg_path);
+    if (!svg_file->ok()) {
+      std::fprintf(stderr, "%s: error: cannot write the picture: %s\n", svg_path.c_str(),
+                   svg_file->error().c_str());
+      return 2;
+    }
+  }
   std::string error;
   const auto in = vesqor::explain::input_passes::open(file, error);
   if (!in) {
@@ -101,14 +114,9 @@ int main(int argc, char** argv) {
                  static_cast<unsigned long long>(opt.only_case));
     return 2;
   }
-  if (!svg_path.empty() && totals.found_case) {
-    std::FILE* f = std::fopen(svg_path.c_str(), "w");
-    const std::string& doc = picture.text();
-    if (f == nullptr || std::fwrite(doc.data(), 1, doc.size(), f) != doc.size() ||
-        std::fclose(f) != 0) {
-      std::fprintf(stderr, "%s: error: cannot write the picture\n", svg_path.c_str());
-      return 2;
-    }
+  if (svg_file && totals.found_case && !svg_file->write(picture.text())) {
+    std::fprintf(stderr, "%s: error: cannot write the picture\n", svg_path.c_str());
+    return 2;
   }
   if (totals.refused) return 2;
   return totals.failed == 0 ? 0 : 1;

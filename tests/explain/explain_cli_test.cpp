@@ -135,7 +135,20 @@ TEST_F(ExplainCli, PictureOfOneCase) {
   EXPECT_NE(svg.find("test case 1: answer 4.666666666666667"), std::string::npos);
   EXPECT_NE(svg.find("K = 2, T = 12"), std::string::npos);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
-  EXPECT_EQ(run("--case 1 --svg no/such/folder/out.svg").status, 2);
+  // A place that cannot be written fails before anything is explained; a picture of a test case
+  // that does not exist leaves no file behind.
+  const result nowhere = run("--case 1 --svg no/such/folder/out.svg");
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_EQ(nowhere.out, "");
+  EXPECT_EQ(nowhere.err,
+            "no/such/folder/out.svg: error: cannot write the picture: No such file or "
+            "directory\n");
+  EXPECT_EQ(run("--case 1 --svg . vesqor.in").status, 2);
+  EXPECT_EQ(run("--case 3 --svg none.svg").status, 2);
+  EXPECT_FALSE(fs::exists(dir_ / "none.svg"));
+  const result missing = run("--case 1 --svg missing.svg missing.in");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_FALSE(fs::exists(dir_ / "missing.svg"));
 }
 
 // A test case cut short is explained from what its file holds: counts of 5 * 10^8 segments or
