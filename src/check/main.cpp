@@ -1,6 +1,7 @@
 // Entry point of vesqor-check: parses the command line, opens the file and runs the check (cost in
 // check_file.h). Exit 0 within the input contract, 1 errors were found, 2 it cannot be read.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 
 #include "check/check_file.h"
 #include "cli/info_option.h"
+#include "cli/progress_line.h"
 #include "solver/heap_limit.h"
 
 namespace {
@@ -56,8 +58,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: error: cannot open: %s\n", file.c_str(), std::strerror(errno));
     return 2;
   }
-  const int status =
-      vesqor::check::check_file(fd, file, stdout, stderr, vesqor::default_max_segments());
+  struct stat st {};
+  const uint64_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+  int status = 0;
+  {
+    const vesqor::progress_line progress("vesqor-check", fd, size, true);
+    status = vesqor::check::check_file(fd, file, stdout, stderr, vesqor::default_max_segments());
+  }
   ::close(fd);
   if (std::fflush(stdout) != 0) return 2;
   return status;

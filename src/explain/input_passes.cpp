@@ -12,7 +12,9 @@
 namespace vesqor::explain {
 
 input_passes::input_passes(std::string_view bytes)
-    : bytes_(bytes), reader_(std::make_unique<int_reader>(bytes.data(), bytes.size())) {}
+    : bytes_(bytes),
+      size_(bytes.size()),
+      reader_(std::make_unique<int_reader>(bytes.data(), bytes.size())) {}
 
 input_passes::~input_passes() {
   reader_.reset();
@@ -36,6 +38,7 @@ std::unique_ptr<input_passes> input_passes::open(const std::string& path, std::s
     return nullptr;
   }
   if (S_ISREG(st.st_mode)) {
+    in->size_ = static_cast<uint64_t>(st.st_size);
     in->reader_ = std::make_unique<int_reader>(in->fd_);
     return in;
   }
@@ -54,6 +57,7 @@ std::unique_ptr<input_passes> input_passes::open(const std::string& path, std::s
   ::close(in->fd_);
   in->fd_ = -1;
   in->bytes_ = in->data_;
+  in->size_ = in->data_.size();
   in->reader_ = std::make_unique<int_reader>(in->data_.data(), in->data_.size());
   return in;
 }

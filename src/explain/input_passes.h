@@ -26,6 +26,10 @@ class input_passes {
 
   // The reader that goes through the input once.
   int_reader& reader() { return *reader_; }
+  // The descriptor reader() reads (its offset is how far it has come), -1 when it reads memory;
+  // and the input's size, 0 when unknown.
+  int descriptor() const { return fd_; }
+  uint64_t size() const { return size_; }
 
   // Calls f with a reader of the input from byte offset on; afterwards reader() goes on where it
   // was, also when f throws.
@@ -58,6 +62,7 @@ class input_passes {
   std::string data_;        // the input, when it is not a regular file
   std::string_view bytes_;  // the input in memory, when it is read from memory
   int fd_ = -1;
+  uint64_t size_ = 0;
   std::unique_ptr<int_reader> reader_;
 };
 

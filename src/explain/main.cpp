@@ -7,6 +7,7 @@
 #include "cli/early_output.h"
 #include "cli/info_option.h"
 #include "cli/parse_number.h"
+#include "cli/progress_line.h"
 #include "explain/explain_file.h"
 #include "explain/svg_picture.h"
 #include "solver/heap_limit.h"
@@ -97,8 +98,13 @@ int main(int argc, char** argv) {
   }
   vesqor::explain::out_buffer out(stdout);
   vesqor::explain::svg_picture picture;
-  const auto totals = vesqor::explain::explain_input(
-      *in, opt, out, svg_path.empty() ? nullptr : &picture, vesqor::default_max_segments());
+  vesqor::explain::explain_totals totals;
+  {
+    const vesqor::progress_line progress("vesqor-explain", in->descriptor(), in->size(),
+                                         !opt.summary);
+    totals = vesqor::explain::explain_input(*in, opt, out, svg_path.empty() ? nullptr : &picture,
+                                            vesqor::default_max_segments());
+  }
   if (!opt.json && opt.only_case == 0) {
     out << file + ": " + std::to_string(totals.cases) +
                (totals.cases == 1 ? " test case: " : " test cases: ") +

@@ -13,6 +13,7 @@
 
 #include "cli/info_option.h"
 #include "cli/parse_number.h"
+#include "cli/progress_line.h"
 #include "input/int_reader.h"
 #include "solver/heap_limit.h"
 #include "split/cut_plan.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     const int width = digits(plan.max_parts()) < 5 ? 5 : digits(plan.max_parts());
+    const vesqor::progress_line progress("vesqor-split", fd, total, false);
     vesqor::split::part_writer writer(fd, file, dir, width);
     vesqor::int_reader in(fd);
     vesqor::split::find_cuts(in, vesqor::default_max_segments(), plan,
