@@ -1,5 +1,5 @@
-// Opening the input of an explanation: a regular file by its descriptor, anything else read into
-// memory (a pipe cannot be read twice). O(1), or O(size) for the in-memory copy.
+// Opening the input of an explanation: a regular file by its descriptor, anything else first
+// copied into a temporary file (a pipe cannot be read twice). O(1), or O(size) for the copy.
 #include "explain/input_passes.h"
 
 #include <fcntl.h>
@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "explain/spool_input.h"
 
 namespace vesqor::explain {
 
@@ -42,23 +44,12 @@ std::unique_ptr<input_passes> input_passes::open(const std::string& path, std::s
     in->reader_ = std::make_unique<int_reader>(in->fd_);
     return in;
   }
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(in->fd_, buf, sizeof buf);
-    if (got > 0) {
-      in->data_.append(buf, static_cast<size_t>(got));
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      error = std::strerror(errno);
-      return nullptr;
-    }
-  }
+  // Read once into a file of its own, which the passes can read again.
+  const int spooled = spool_input(in->fd_, in->size_, error);
   ::close(in->fd_);
-  in->fd_ = -1;
-  in->bytes_ = in->data_;
-  in->size_ = in->data_.size();
-  in->reader_ = std::make_unique<int_reader>(in->data_.data(), in->data_.size());
+  in->fd_ = spooled;
+  if (spooled < 0) return nullptr;
+  in->reader_ = std::make_unique<int_reader>(in->fd_);
   return in;
 }
 

@@ -1,6 +1,7 @@
 // The input of an explanation: one reader that goes through it once, and reads of a test case
 // again from its offset for the passes that cannot replay it from memory (explain_file.cpp).
-// A regular file is read through its descriptor; anything else is first read into memory.
+// A regular file is read through its descriptor; anything else is first copied into an unlinked
+// temporary file (spool_input.h), so memory stays what it is for a regular file.
 #pragma once
 
 #include <sys/types.h>
@@ -15,13 +16,14 @@ namespace vesqor::explain {
 
 class input_passes {
  public:
-  // Over bytes that must outlive the readers.
+  // Over bytes in memory that must outlive the readers (tests, fuzzing).
   explicit input_passes(std::string_view bytes);
   input_passes(const input_passes&) = delete;
   input_passes& operator=(const input_passes&) = delete;
   ~input_passes();
 
-  // Opens path; on failure returns null and sets error to the reason.
+  // Opens path, copying it into a temporary file when it is not a regular file; on failure
+  // returns null and sets error to the reason.
   static std::unique_ptr<input_passes> open(const std::string& path, std::string& error);
 
   // The reader that goes through the input once.
@@ -59,8 +61,7 @@ class input_passes {
     off_t at_;
   };
 
-  std::string data_;        // the input, when it is not a regular file
-  std::string_view bytes_;  // the input in memory, when it is read from memory
+  std::string_view bytes_;  // the input, when it is read from memory
   int fd_ = -1;
   uint64_t size_ = 0;
   std::unique_ptr<int_reader> reader_;

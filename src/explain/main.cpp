@@ -1,5 +1,6 @@
 // Entry point of vesqor-explain: parses the command line, explains the file (explain_file.h gives
 // the cost), writes the picture. Exit status 0 all checks passed, 1 one failed, 2 otherwise.
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,7 +20,8 @@ const char usage[] =
     "Explains the answers vesqor gives for FILE (default \"vesqor.in\"): for each test case the\n"
     "answer line as the solver writes it, the schedule that achieves it (runs of segments with\n"
     "the same fate on one line), the time and score it reaches, and a check of both in exact\n"
-    "arithmetic.\n"
+    "arithmetic. A FILE that is not a regular file (a pipe, <(zcat big.in.gz)) is first copied\n"
+    "into a nameless temporary file in $TMPDIR (else /tmp), so memory stays bounded.\n"
     "\n"
     "  --case N    explain only test case N (counted from 1)\n"
     "  --full      list every segment of the schedule instead of collapsing runs\n"
@@ -81,6 +83,9 @@ int main(int argc, char** argv) {
     return bad_usage("--summary goes with neither --json nor --case");
   }
 
+  // A file-size limit then fails the copy of a piped input, which is reported, instead of
+  // killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::unique_ptr<vesqor::early_output> svg_file;
   if (!svg_path.empty()) {
     svg_file = std::make_unique<vesqor::early_output>(svg_path);

@@ -127,6 +127,38 @@ TEST_F(ExplainCli, SummaryPrintsTheLastLineAndWhatFails) {
   }
 }
 
+// A piped input is copied into a nameless file in $TMPDIR: explained as the file is, nothing left
+// there; a copy that cannot be made (no such folder, a file-size limit as on a full disk) ends
+// with exit status 2 before anything is explained, and leaves nothing either.
+TEST_F(ExplainCli, PipedInputGoesThroughANamelessFile) {
+  fs::create_directory(dir_ / "tmp");
+  {
+    std::ofstream big(dir_ / "big.in", std::ios::binary);
+    for (int i = 0; i < 200; ++i) big << example;
+  }
+  const std::string bin = "'" VESQOR_EXPLAIN_BIN "'";
+  const result piped = vesqor::test::run_in(dir_, "cat big.in | TMPDIR=tmp " + bin + " /dev/stdin");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(run("/dev/stdin < big.in").out, piped.out);
+  EXPECT_NE(piped.out.find("/dev/stdin: 400 test cases"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+  const result nowhere =
+      vesqor::test::run_in(dir_, "cat big.in | TMPDIR=no/such " + bin + " --summary /dev/stdin");
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_EQ(nowhere.out, "");
+  EXPECT_NE(nowhere.err.find("cannot make a temporary file in no/such"), std::string::npos)
+      << nowhere.err;
+  const result full =
+      vesqor::test::run_in(dir_, "cat big.in | (trap '' XFSZ; ulimit -f 1; TMPDIR=tmp exec " + bin +
+                                     " --summary /dev/stdin)");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.out, "");
+  EXPECT_NE(full.err.find("cannot copy the input into a temporary file in tmp: File too large"),
+            std::string::npos)
+      << full.err;
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
 TEST_F(ExplainCli, PictureOfOneCase) {
   const result got = run("--case 1 --svg out.svg");
   EXPECT_EQ(got.status, 0) << got.err;
