@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/shell.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -25,21 +26,18 @@ using result = vesqor::test::command_result;
 
 const std::string example = "1 2 12\n10 2\n2 4 5\n6 8 3\n0 1 5\n";
 
-class ExplainCli : public ::testing::Test {
+class ExplainCli : public vesqor::test::temp_folder_test {
  protected:
+  ExplainCli() : temp_folder_test("vesqor-explain") {}
   void SetUp() override {
-    dir_ = vesqor::test::fresh_folder("vesqor-explain");
-    ASSERT_FALSE(dir_.empty());
+    temp_folder_test::SetUp();
     std::ofstream(dir_ / "vesqor.in", std::ios::binary) << example;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs "vesqor-explain ARGS" in the folder, optionally behind a shell pipe prefix.
   result run(const std::string& args, const std::string& pipe_from = "") {
     return vesqor::test::run_in(dir_, pipe_from + "'" VESQOR_EXPLAIN_BIN "' " + args);
   }
-
-  fs::path dir_;
 };
 
 TEST_F(ExplainCli, HelpVersionAndDefaultFile) {
@@ -211,37 +209,23 @@ TEST_F(ExplainCli, CutShortCountsCostWhatTheFileHolds) {
   for (const row& r : rows) {
     std::ofstream(dir_ / "cut.in", std::ios::binary) << r.input;
     for (const auto& way : ways) {
-      std::vector<const char*> argv = {VESQOR_EXPLAIN_BIN};
+      std::vector<std::string> argv = {VESQOR_EXPLAIN_BIN};
       argv.insert(argv.end(), way.begin(), way.end());
       argv.push_back("cut.in");
-      argv.push_back(nullptr);
       const std::string how =
           std::string(r.what) + (way.empty() ? "" : " with " + std::string(way[0]));
-      const auto start = std::chrono::steady_clock::now();
-      const pid_t pid = ::fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        const std::string out = (dir_ / "stdout.txt").string();
-        if (::chdir(dir_.c_str()) == 0 && std::freopen(out.c_str(), "w", stdout) != nullptr) {
-          ::execv(VESQOR_EXPLAIN_BIN, const_cast<char* const*>(argv.data()));
-        }
-        ::_exit(127);
-      }
-      int status = 0;
-      struct rusage usage {};
-      ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << how;
+      const vesqor::test::program_result got =
+          vesqor::test::run_program(argv, dir_, dir_ / "stdout.txt");
+      EXPECT_EQ(got.status, 0) << how;
       const std::string out = slurp(dir_ / "stdout.txt");
       EXPECT_NE(out.find(r.answer), std::string::npos) << how << "\n" << out;
       EXPECT_TRUE(out.find("check: ok") != std::string::npos ||
                   out.find("\"check\":\"ok\"") != std::string::npos)
           << how << "\n"
           << out;
-      EXPECT_LT(seconds, 10.0) << how;
+      EXPECT_LT(got.seconds, 10.0) << how;
 #if !defined(__SANITIZE_ADDRESS__)
-      EXPECT_LE(usage.ru_maxrss, 64 * 1024) << how << ": peak resident memory in KiB";
+      EXPECT_LE(got.max_rss_kib, 64 * 1024) << how << ": peak resident memory in KiB";
 #endif
     }
   }
