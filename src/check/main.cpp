@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "check/check_file.h"
-#include "cli/info_option.h"
+#include "cli/command_line.h"
 #include "cli/progress_line.h"
 #include "solver/heap_limit.h"
 
@@ -34,24 +35,11 @@ const char usage[] =
 
 int main(int argc, char** argv) {
   std::string file = "vesqor.in";
-  bool named = false;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options) {
-      if (const auto status = vesqor::info_option(argv[i], usage, "vesqor-check")) return *status;
-    }
-    if (options && arg == "--") {
-      options = false;
-      continue;
-    }
-    if ((options && arg.size() > 1 && arg[0] == '-') || named) {
-      std::fprintf(stderr, "vesqor-check: unexpected argument \"%s\"\n%s", arg.c_str(), usage);
-      return 2;
-    }
-    file = arg;
-    named = true;
-  }
+  const vesqor::command_line rules{
+      "vesqor-check", usage, {}, nullptr, [](const std::string&, const char*) {
+        return std::optional<std::string>();
+      }};
+  if (const auto status = vesqor::read_command_line(argc, argv, rules, file)) return *status;
 
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -3,10 +3,11 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "cli/command_line.h"
 #include "cli/early_output.h"
-#include "cli/info_option.h"
 #include "cli/parse_number.h"
 #include "cli/progress_line.h"
 #include "explain/explain_file.h"
@@ -38,9 +39,39 @@ const char usage[] =
     "A file that cannot be opened and a picture that cannot be written fail before anything\n"
     "is explained.\n";
 
-int bad_usage(const std::string& why) {
-  std::fprintf(stderr, "vesqor-explain: %s\n%s", why.c_str(), usage);
-  return 2;
+// Reads the command line into opt, file and svg_path; the exit status when the run ends here.
+std::optional<int> read_options(int argc, char** argv, vesqor::explain::explain_options& opt,
+                                std::string& file, std::string& svg_path) {
+  const auto option = [&](const std::string& name,
+                          const char* value) -> std::optional<std::string> {
+    if (name == "--full") {
+      opt.full = true;
+    } else if (name == "--json") {
+      opt.json = true;
+    } else if (name == "--summary") {
+      opt.summary = true;
+    } else if (name == "--svg") {
+      svg_path = value;
+    } else if (name != "--case") {
+      return std::nullopt;
+    } else if (!vesqor::parse_number(value, opt.only_case, 1)) {
+      return "--case needs a test case number from 1, not \"" + std::string(value) + "\"";
+    }
+    return "";
+  };
+  const vesqor::command_line rules{"vesqor-explain",
+                                   usage,
+                                   {"--case", "--svg"},
+                                   [](const std::string& name) { return name + " needs a value"; },
+                                   option};
+  if (const auto status = vesqor::read_command_line(argc, argv, rules, file)) return status;
+  if (!svg_path.empty() && opt.only_case == 0) {
+    return vesqor::bad_command_line(rules, "--svg needs --case N");
+  }
+  if (opt.summary && (opt.json || opt.only_case != 0)) {
+    return vesqor::bad_command_line(rules, "--summary goes with neither --json nor --case");
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -48,40 +79,7 @@ int bad_usage(const std::string& why) {
 int main(int argc, char** argv) {
   vesqor::explain::explain_options opt;
   std::string file = "vesqor.in", svg_path;
-  bool named = false, options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options) {
-      if (const auto status = vesqor::info_option(argv[i], usage, "vesqor-explain")) return *status;
-    }
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--full") {
-      opt.full = true;
-    } else if (options && arg == "--json") {
-      opt.json = true;
-    } else if (options && arg == "--summary") {
-      opt.summary = true;
-    } else if (options && (arg == "--case" || arg == "--svg")) {
-      if (i + 1 == argc) return bad_usage(arg + " needs a value");
-      const char* value = argv[++i];
-      if (arg == "--svg") {
-        svg_path = value;
-      } else if (!vesqor::parse_number(value, opt.only_case, 1)) {
-        return bad_usage("--case needs a test case number from 1, not \"" + std::string(value) +
-                         "\"");
-      }
-    } else if ((options && arg.size() > 1 && arg[0] == '-') || named) {
-      return bad_usage("unexpected argument \"" + arg + "\"");
-    } else {
-      file = arg;
-      named = true;
-    }
-  }
-  if (!svg_path.empty() && opt.only_case == 0) return bad_usage("--svg needs --case N");
-  if (opt.summary && (opt.json || opt.only_case != 0)) {
-    return bad_usage("--summary goes with neither --json nor --case");
-  }
+  if (const auto status = read_options(argc, argv, opt, file, svg_path)) return *status;
 
   // A file-size limit then fails the copy of a piped input, which is reported, instead of
   // killing the process.
