@@ -27,6 +27,9 @@ const char usage[] =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
+    "When standard error is a terminal and standard output is not, a run longer than a\n"
+    "second shows a progress line there (bytes read, rate, time left), cleared at the end.\n"
+    "\n"
     "Exit status:\n"
     "  0 within the contract (warnings allowed), 1 errors found, 2 the file cannot be\n"
     "  read or the command line is wrong.\n";

@@ -47,6 +47,10 @@ const char usage[] =
     "  behaves as the whole run does. Test cases count as too large here as they do\n"
     "  for the solver on this machine.\n"
     "\n"
+    "Progress:\n"
+    "  When standard error is a terminal, a run longer than a second shows a progress\n"
+    "  line there (bytes read, rate, time left), cleared at the end.\n"
+    "\n"
     "Exit status:\n"
     "  0 when every part is written, 2 when the command line is wrong, the file cannot\n"
     "  be read or a part cannot be written; then no part is left behind.\n";
