@@ -359,7 +359,8 @@ const std::vector<uint64_t>& skip_marks(const case_source& src, const case_start
 }
 
 // Passes 2 and 3 over the test case after pass 1: its witness, checked, to the reports.
-void finish_case(const case_source& src, case_start& c, first_pass& p, reports& out,
+// The case's end goes into e, kept from case to case: its exact values allocate when made anew.
+void finish_case(const case_source& src, case_start& c, first_pass& p, reports& out, case_end& e,
                  explain_totals& totals) {
   const case_header& h = c.header;
   std::vector<uint64_t> replayed;
@@ -367,7 +368,12 @@ void finish_case(const case_source& src, case_start& c, first_pass& p, reports& 
   const witness_builder builder(c.step, reached ? skip_marks(src, c, p, replayed) : replayed);
   const bool checked = c.status != case_status::degenerate;
   witness_check check(h.speedup, h.target);
-  case_end e;
+  e.checked = false;
+  e.v.ok = true;
+  e.v.failure.clear();
+  e.v.time = 0;
+  e.v.score = 0;
+  e.step_segment = e.top_segment = timeline_segment{};
   out.begin(c);
   witness_pass third{
       reached ? &builder : nullptr, reached ? &check : nullptr, out, c.step, e, out.svg != nullptr};
@@ -405,7 +411,8 @@ void explain_again(const case_source& src, const case_start& c, text_report& tex
     return true;
   };
   if (sweep_case(replay, again, p, nullptr, false)) {
-    finish_case(src, again, p, only_text, ignored);
+    case_end e;
+    finish_case(src, again, p, only_text, e, ignored);
   }
 }
 
@@ -419,6 +426,7 @@ explain_totals explain_input(input_passes& in, const explain_options& opt, out_b
   case_size size(max_segments);
   case_tape tape(opt.kept_calls);
   final_step_recorder::state rec;
+  case_end end;
   explain_totals totals;
   case_start c;
   int_reader& reader = in.reader();
@@ -443,7 +451,7 @@ explain_totals explain_input(input_passes& in, const explain_options& opt, out_b
         totals.refused = true;
       } else {
         const uint64_t failed = totals.failed;
-        finish_case(src, c, p, rep, totals);
+        finish_case(src, c, p, rep, end, totals);
         if (opt.summary && totals.failed != failed) explain_again(src, c, text);
       }
     }

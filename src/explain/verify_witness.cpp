@@ -114,14 +114,8 @@ witness_check::part_sums witness_check::parts() const {
   return sums;
 }
 
-void witness_check::add(const timeline_segment& truth, const witness_row* row) {
-  ++index_;
-  case_score_ += __int128{int64_t{truth.end} - truth.start} * truth.rate;
-  if (!ok_) return;
-  if (row == nullptr) {
-    ended_ = true;
-    return;
-  }
+void witness_check::add_row(const timeline_segment& truth, const witness_row& r) {
+  const witness_row* row = &r;
   ++rows_;
   if (ended_) return fail(at() + "a witness row after the witness ended");
   const timeline_segment& s = row->seg;

@@ -57,7 +57,16 @@ class witness_check {
  public:
   witness_check(int32_t speedup, int32_t target);
 
-  void add(const timeline_segment& truth, const witness_row* row);
+  void add(const timeline_segment& truth, const witness_row* row) {
+    ++index_;
+    case_score_ += __int128{int64_t{truth.end} - truth.start} * truth.rate;
+    if (!ok_) return;
+    if (row == nullptr) {
+      ended_ = true;
+      return;
+    }
+    add_row(truth, *row);
+  }
   // count segments (0, 0, 0) without rows, taken as count calls of add with a null row: such a
   // segment scores nothing, so only the count and the witness's end change.
   void add_zeros_without_rows(uint64_t count);
@@ -87,6 +96,7 @@ class witness_check {
 
   std::string at() const;
   void fail(std::string why);
+  void add_row(const timeline_segment& truth, const witness_row& row);
   // The sums of every fractional row (the kept one included).
   part_sums parts() const;
 
