@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,10 +36,12 @@ class early_output {
   bool ok() const { return fd_ >= 0; }
   const std::string& error() const { return error_; }
 
-  // Replaces the file's content with text; false when that fails.
+  // Replaces the file's content with text (writes it, when it is not a regular file); false when
+  // that fails.
   bool write(std::string_view text) {
     written_ = true;
-    if (::ftruncate(fd_, 0) != 0) return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || (S_ISREG(st.st_mode) && ::ftruncate(fd_, 0) != 0)) return false;
     while (!text.empty()) {
       const ssize_t put = ::write(fd_, text.data(), text.size());
       if (put < 0 && errno == EINTR) continue;
