@@ -13,6 +13,7 @@
 #include "check/emitted.h"
 #include "solver/heap_limit.h"
 #include "support/shell.h"
+#include "support/temp_folder.h"
 #include "timeline/normalise_item.h"
 
 namespace {
@@ -28,13 +29,9 @@ struct row {
   std::string out;
 };
 
-class Check : public ::testing::Test {
+class Check : public vesqor::test::temp_folder_test {
  protected:
-  void SetUp() override {
-    dir_ = vesqor::test::fresh_folder("vesqor-check");
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  Check() : temp_folder_test("vesqor-check") {}
 
   result run(const std::string& args) {
     return vesqor::test::run_in(dir_, "'" VESQOR_CHECK_BIN "' " + args);
@@ -53,8 +50,6 @@ class Check : public ::testing::Test {
       EXPECT_EQ(got.err, "") << "input: " << rows[i].input;
     }
   }
-
-  fs::path dir_;
 };
 
 const std::string clean_1_1_1 = "in: 1 test case, 1 item, 1 segment; 0 errors, 0 warnings\n";
@@ -325,7 +320,7 @@ TEST_F(Check, CommandLine) {
 
   const result version = run("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "vesqor-check " VESQOR_VERSION "\n");
+  EXPECT_EQ(version.out, "vesqor-check 1.0.0\n");
 
   EXPECT_EQ(run("--bogus").status, 2);
   EXPECT_EQ(run("vesqor.in vesqor.in").status, 2);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "support/shell.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -26,15 +27,11 @@ struct result {
   std::string out;
 };
 
-class E2E : public ::testing::Test {
+class E2E : public vesqor::test::temp_folder_test {
  protected:
-  void SetUp() override {
-    dir_ = vesqor::test::fresh_folder("vesqor-e2e");
-    ASSERT_FALSE(dir_.empty());
-  }
+  E2E() : temp_folder_test("vesqor-e2e") {}
   void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
+    temp_folder_test::TearDown();
     fs::remove(log_path());
   }
 
@@ -64,8 +61,6 @@ class E2E : public ::testing::Test {
     r.out = ss.str();
     return r;
   }
-
-  fs::path dir_;
 };
 
 const std::string example = "1 2 12\n10 2\n2 4 5\n6 8 3\n";
@@ -146,28 +141,12 @@ TEST_F(E2E, CutShortCountsCostWhatTheFileHolds) {
   };
   for (const row& r : rows) {
     std::ofstream(dir_ / "vesqor.in", std::ios::binary) << r.input;
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (::chdir(dir_.c_str()) == 0) ::execl(VESQOR_BIN, VESQOR_BIN, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    struct rusage usage {};
-    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << r.what;
-    std::ifstream out(dir_ / "vesqor.out", std::ios::binary);
-    std::stringstream ss;
-    ss << out.rdbuf();
-    EXPECT_EQ(ss.str(), r.out) << r.what;
-#if defined(__SANITIZE_ADDRESS__)
-    (void)seconds;
-#else
-    EXPECT_LE(usage.ru_maxrss, 16 * 1024) << r.what << ": peak resident memory in KiB";
-    EXPECT_LT(seconds, 2.0) << r.what;
+    const vesqor::test::program_result got = vesqor::test::run_program({VESQOR_BIN}, dir_);
+    ASSERT_EQ(got.status, 0) << r.what;
+    EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), r.out) << r.what;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LE(got.max_rss_kib, 16 * 1024) << r.what << ": peak resident memory in KiB";
+    EXPECT_LT(got.seconds, 2.0) << r.what;
 #endif
   }
 }

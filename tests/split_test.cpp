@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/shell.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -41,13 +42,9 @@ std::string many_cases(int count, const char* eol = "\n") {
   return s;
 }
 
-class Split : public ::testing::Test {
+class Split : public vesqor::test::temp_folder_test {
  protected:
-  void SetUp() override {
-    dir_ = vesqor::test::fresh_folder("vesqor-split");
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  Split() : temp_folder_test("vesqor-split") {}
 
   // Runs vesqor-split with args in the test folder; its standard error goes to err_.
   int split(const std::string& args) {
@@ -62,16 +59,9 @@ class Split : public ::testing::Test {
   // Solves the vesqor.in of a folder; returns the exit status and puts the answers in out.
   // Started without a shell, since the table below runs the solver some thousand times.
   static int solve(const fs::path& folder, std::string& out) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(folder.c_str()) == 0)
-        ::execl(VESQOR_BIN, VESQOR_BIN, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    int raw = 0;
-    if (pid < 0 || ::waitpid(pid, &raw, 0) != pid) return -1;
+    const int status = vesqor::test::run_program({VESQOR_BIN}, folder).status;
     out = slurp(folder / "vesqor.out");
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return status;
   }
 
   // The part folders under parts/, in the order a shell glob lists them.
@@ -91,7 +81,6 @@ class Split : public ::testing::Test {
     return found;
   }
 
-  fs::path dir_;
   std::string err_;
 };
 

@@ -14,6 +14,7 @@
 #include "reference/reference_model.h"
 #include "solver/sweep_impl.h"
 #include "solver/tolerance.h"
+#include "support/same_bits.h"
 
 namespace vesqor {
 namespace {
@@ -90,10 +91,7 @@ TEST(Sweep, IgnoresSegmentsAfterTheShortcut) {
   EXPECT_EQ(printed(s.answer()), "5.000000000000000\n");
 }
 
-bool same_bits(long double a, long double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return std::memcmp(&a, &b, 10) == 0;  // the 80 value bits; the rest is padding
-}
+using test::same_bits;
 
 // The reference model's sweep makes every comparison in extended precision and forms every
 // candidate in full; the solver settles some comparisons in integers and skips candidates that

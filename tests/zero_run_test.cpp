@@ -12,16 +12,14 @@
 #include "reference/pipeline_diff.h"
 #include "reference/reference_model.h"
 #include "solver/sweep_impl.h"
+#include "support/same_bits.h"
 
 namespace vesqor {
 namespace {
 
 using len_rate = std::pair<int, int>;
 
-bool same_bits(long double a, long double b) {
-  if (a != a || b != b) return a != a && b != b;
-  return std::memcmp(&a, &b, 10) == 0;
-}
+using test::same_bits;
 
 // A row of segments, a run of zeros, a filler of rate 0 (as the tail of a cut item), more zeros.
 struct cut_row {

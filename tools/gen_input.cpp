@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/info_option.h"
+#include "cli/command_line.h"
 #include "cli/parse_number.h"
 
 namespace {

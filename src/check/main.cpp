@@ -1,15 +1,18 @@
 // Entry point of vesqor-check: parses the command line, opens the file and runs the check (cost in
 // check_file.h). Exit 0 within the input contract, 1 errors were found, 2 it cannot be read.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "check/check_file.h"
-#include "cli/info_option.h"
+#include "cli/command_line.h"
+#include "cli/progress_line.h"
 #include "solver/heap_limit.h"
 
 namespace {
@@ -24,6 +27,9 @@ const char usage[] =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
+    "When standard error is a terminal and standard output is not, a run longer than a\n"
+    "second shows a progress line there (bytes read, rate, time left), cleared at the end.\n"
+    "\n"
     "Exit status:\n"
     "  0 within the contract (warnings allowed), 1 errors found, 2 the file cannot be\n"
     "  read or the command line is wrong.\n";
@@ -32,32 +38,24 @@ const char usage[] =
 
 int main(int argc, char** argv) {
   std::string file = "vesqor.in";
-  bool named = false;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options) {
-      if (const auto status = vesqor::info_option(argv[i], usage, "vesqor-check")) return *status;
-    }
-    if (options && arg == "--") {
-      options = false;
-      continue;
-    }
-    if ((options && arg.size() > 1 && arg[0] == '-') || named) {
-      std::fprintf(stderr, "vesqor-check: unexpected argument \"%s\"\n%s", arg.c_str(), usage);
-      return 2;
-    }
-    file = arg;
-    named = true;
-  }
+  const vesqor::command_line rules{
+      "vesqor-check", usage, {}, nullptr, [](const std::string&, const char*) {
+        return std::optional<std::string>();
+      }};
+  if (const auto status = vesqor::read_command_line(argc, argv, rules, file)) return *status;
 
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     std::fprintf(stderr, "%s: error: cannot open: %s\n", file.c_str(), std::strerror(errno));
     return 2;
   }
-  const int status =
-      vesqor::check::check_file(fd, file, stdout, stderr, vesqor::default_max_segments());
+  struct stat st {};
+  const uint64_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+  int status = 0;
+  {
+    const vesqor::progress_line progress("vesqor-check", fd, size, true);
+    status = vesqor::check::check_file(fd, file, stdout, stderr, vesqor::default_max_segments());
+  }
   ::close(fd);
   if (std::fflush(stdout) != 0) return 2;
   return status;

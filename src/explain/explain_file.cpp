@@ -1,12 +1,14 @@
-// The three passes per test case: the sweep records the step that set the answer, a replay up to
-// that step marks the segments skipped before it, and a third read builds and checks the witness
-// while the reports print it. Each pass costs what reading and (for two) the sweep cost.
+// The passes per test case: the sweep records the step that set the answer and marks the segments
+// skipped before it (a replay up to that step marks them where it cannot), and a third pass
+// builds and checks the witness while the reports print it. The input is read once; the later
+// passes replay the case from memory, or read it again when it is too large to keep there.
 #include "explain/explain_file.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "explain/case_events.h"
+#include "explain/case_tape.h"
 #include "explain/degeneracy.h"
 #include "explain/json_report.h"
 #include "explain/svg_picture.h"
@@ -63,11 +65,62 @@ struct reports {
   }
 };
 
-// Pass 1: the sweep with its recorder, and what makes the case degenerate.
+// The test case's items after the first read: replayed from the tape when it holds them all,
+// otherwise read again from the input at the case's offset.
+struct case_source {
+  input_passes& in;
+  const case_tape& tape;
+  uint64_t offset;  // where the items start: just after the header
+  int32_t item_count;
+  uint64_t max_segments;
+
+  // Thrown to end a read of the input once its sink has heard enough.
+  struct enough {};
+
+  // Passes the sink's calls on, and ends the read once it has heard enough.
+  template <class Sink>
+  struct until_done {
+    Sink& sink;
+    void start_item(int32_t i) requires hears_items<Sink> { sink.start_item(i); }
+    void operator()(int32_t start, int32_t end, int32_t rate) {
+      sink(start, end, rate);
+      check();
+    }
+    void zero_segments(uint64_t n) {
+      sink.zero_segments(n);
+      check();
+    }
+    void zero_items(int32_t first, uint64_t n) requires takes_zero_items<Sink> {
+      sink.zero_items(first, n);
+      check();
+    }
+    void check() const {
+      if (heard_enough(sink)) throw enough{};
+    }
+  };
+
+  template <class Sink>
+  void play(Sink& sink) const {
+    if (tape.complete()) return tape.play(sink);
+    in.reread(offset, [&](int_reader& again) {
+      case_size size(max_segments);
+      size.start(item_count);
+      until_done<Sink> s{sink};
+      try {
+        read_items(again, size, item_count, s);
+      } catch (const enough&) {
+      }
+    });
+  }
+};
+
+// Pass 1: the sweep with its recorder, what makes the case degenerate, and every segment to the
+// check of an answer of -1 (which needs the whole case, not the witness).
 struct sweep_pass {
   basic_sweep<final_step_recorder>& sweep;
   final_step_recorder::state& rec;
   degeneracy& degenerate;
+  witness_check& whole;
   svg_picture* svg;
   int32_t item = 0;
   uint32_t seq = 0;
@@ -77,18 +130,26 @@ struct sweep_pass {
   void operator()(int32_t start, int32_t end, int32_t rate) {
     look(timeline_segment{item, start, end, rate});
     rec.step_skips = 0;
+    if (rec.marking && seq % 64 == 0) {
+      rec.before_last.push_back(0);
+      rec.since_last.push_back(0);
+    }
     sweep.settle_segment(segment_len(start, end), rate);
     ++seq;
     ++count;
   }
   // A run of segments (0, 0, 0) goes to the sweep in one call. The sweep leaves out steps that
-  // provably change nothing or repeat earlier ones, and the recorder hears nothing of them; the
-  // replay below copes with that (see replay_pass). Such a segment is not degenerate (length 0
-  // without wrapping, rate 0, gain 0) and lies at position 0 of its item with rate 0, adding
-  // nothing to the picture's lanes or rate scale, so looking at the first stands for the run.
+  // provably change nothing or repeat earlier ones, and the recorder hears nothing of them, so it
+  // stops marking skips; the replay below copes with that (see replay_pass). Such a segment is not
+  // degenerate (length 0 without wrapping, rate 0, gain 0), scores nothing, and lies at position 0
+  // of its item with rate 0, adding nothing to the picture's lanes or rate scale, so looking at the
+  // first stands for the run.
   void zero_segments(uint64_t n) {
-    look(timeline_segment{item, 0, 0, 0});
+    degenerate.add(seq, timeline_segment{item, 0, 0, 0});
+    if (svg) svg->measure(timeline_segment{item, 0, 0, 0});
+    whole.add_zeros_without_rows(n);
     rec.step_skips = 0;
+    rec.marking = false;
     sweep.settle_zero_segments(n);
     seq += static_cast<uint32_t>(n);
     count += n;
@@ -104,12 +165,36 @@ struct sweep_pass {
   void look(const timeline_segment& s) {
     degenerate.add(seq, s);
     if (svg) svg->measure(s);
+    whole.add(s, nullptr);
   }
 };
 
-// Pass 2: the sweep again, each segment on its own, up to the final step's segment. It marks
-// every skip made before that step and, within it, those that came before the final candidate
-// (final_step::skips): the skips made before the answer was set.
+// The first read also keeps the items on the tape, for the passes after it.
+struct taped_sweep_pass {
+  sweep_pass& pass;
+  case_tape& tape;
+
+  void start_item(int32_t i) {
+    pass.start_item(i);
+    tape.start_item(i);
+  }
+  void operator()(int32_t start, int32_t end, int32_t rate) {
+    pass(start, end, rate);
+    tape(start, end, rate);
+  }
+  void zero_segments(uint64_t n) {
+    pass.zero_segments(n);
+    tape.zero_segments(n);
+  }
+  void zero_items(int32_t first, uint64_t n) {
+    pass.zero_items(first, n);
+    tape.zero_items(first, n);
+  }
+};
+
+// Pass 2, when pass 1 could not mark the skips: the sweep again, each segment on its own, up to
+// the final step's segment. It marks every skip made before that step and, within it, those that
+// came before the final candidate (final_step::skips): the skips made before the answer was set.
 //
 // Pass 1 hands runs of zero segments to the sweep in one call, and the sweep leaves steps out of
 // a run unheard where they provably change nothing or repeat earlier ones. Such a step would have
@@ -142,15 +227,18 @@ struct replay_pass {
     for (; count != 0 && seq <= step.seq; --count) (*this)(0, 0, 0);
     seq += count;
   }
+  bool done() const { return seq > step.seq; }
 };
 
-// Pass 3: every segment with its witness row, to the check and the reports.
+// Pass 3: the segments with their witness rows, to the check and the reports, up to the final
+// step's segment (every segment for the picture, which draws what comes after it too).
 struct witness_pass {
   const witness_builder* builder;  // null when there is no schedule
   witness_check* check;            // null when no check is made
   reports& out;
   const final_step& step;
   case_end& end;
+  bool to_the_end;
   int32_t item = 0;
   uint32_t seq = 0;
 
@@ -186,6 +274,8 @@ struct witness_pass {
     past_witness(n - rows, first + static_cast<int32_t>(rows), 1);
     item = first + static_cast<int32_t>(n - 1);
   }
+  // Past the final step's segment only the picture has more to hear.
+  bool done() const { return !to_the_end && (step.kind == final_kind::none || seq > step.seq); }
 
  private:
   // How many of the next n segments belong to the witness.
@@ -210,17 +300,6 @@ struct witness_pass {
   }
 };
 
-// Reads a test case's items in every pass without looking at them; false when refused.
-bool skip_case(input_passes& in, case_size* size, int32_t item_count) {
-  ignore_segments sink;
-  for (int p = 0; p < 3; ++p) {
-    if (!size[p].start(item_count) || !read_items(in.pass(p), size[p], item_count, sink)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 case_status status_of(const case_start& c) {
   if (c.header.item_count == 0) return case_status::no_items;
   if (!c.degenerate.empty()) return case_status::degenerate;
@@ -228,63 +307,86 @@ case_status status_of(const case_start& c) {
   return case_status::reached;
 }
 
-// Pass 1 over the test case: fills in its answer, final step, status and size. The sweep's heap
-// is freed before the replay builds its own. False when the solver refuses the test case.
-bool sweep_case(input_passes& in, case_size& size, case_start& c, svg_picture* svg) {
-  const case_header& h = c.header;
-  final_step_recorder::state rec;
-  basic_sweep<final_step_recorder> sweep(h.speedup, h.target, final_step_recorder{&rec});
-  degeneracy degenerate(h.speedup, h.target);
-  sweep_pass first{sweep, rec, degenerate, svg};
-  if (!size.start(h.item_count) || !read_items(in.pass(0), size, h.item_count, first)) {
-    return false;
+// What pass 1 leaves for the others. The recorder's state is kept from case to case, so its
+// buffers are allocated once.
+struct first_pass {
+  final_step_recorder::state& rec;
+  witness_check whole;  // every segment without rows: the check of an answer of -1
+  bool marked = false;  // rec.before_last holds the skips made before the answer was set
+
+  first_pass(final_step_recorder::state& kept, const case_header& h)
+      : rec(kept), whole(h.speedup, h.target) {
+    rec.last = final_step{};
+    rec.step_skips = 0;
+    rec.marking = true;
+    rec.before_last.clear();
+    rec.since_last.clear();
+    rec.dirty.clear();
   }
+};
+
+// Pass 1 over the test case, its items handed to the pass by feed: fills in its answer, final
+// step, status and size. The sweep's heap is freed before a replay builds its own; replay asks
+// for one even where the sweep marked the skips. False when the solver refuses the test case.
+template <class Feed>
+bool sweep_case(const Feed& feed, case_start& c, first_pass& p, svg_picture* svg, bool replay) {
+  const case_header& h = c.header;
+  basic_sweep<final_step_recorder> sweep(h.speedup, h.target, final_step_recorder{&p.rec});
+  degeneracy degenerate(h.speedup, h.target);
+  sweep_pass first{sweep, p.rec, degenerate, p.whole, svg};
+  if (!feed(first)) return false;
   char line[answer_max];
   c.answer.assign(line, format_answer(h.item_count == 0 ? -1 : sweep.answer(), line));
   c.segments = first.count;
-  c.step = rec.last;
+  c.step = p.rec.last;
   c.degenerate = degenerate.reasons();
   c.status = status_of(c);
+  p.marked = p.rec.marking && !replay;
   return true;
 }
 
-// Explains the test case whose header each pass has read; false when the solver refuses it.
-bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out,
-                  explain_totals& totals) {
+// The skips made before the answer was set: pass 1's marks, or those of a replay.
+const std::vector<uint64_t>& skip_marks(const case_source& src, const case_start& c, first_pass& p,
+                                        std::vector<uint64_t>& replayed) {
+  if (p.marked) return p.rec.before_last;
   const case_header& h = c.header;
-  if (out.svg) out.svg->start(h);
-  if (!sweep_case(in, size[0], c, out.svg)) return false;
+  replayed.assign(c.step.seq / 64 + 1, 0);
+  uint64_t left = all_skips;
+  basic_sweep<skip_marker> replay(h.speedup, h.target, skip_marker{&replayed, &left});
+  replay_pass second{replay, c.step, left};
+  src.play(second);
+  return replayed;
+}
 
-  std::vector<uint64_t> skipped;
-  if (!size[1].start(h.item_count)) return false;
-  if (c.status == case_status::reached) {
-    skipped.assign(c.step.seq / 64 + 1, 0);
-    uint64_t left = all_skips;
-    basic_sweep<skip_marker> replay(h.speedup, h.target, skip_marker{&skipped, &left});
-    replay_pass second{replay, c.step, left};
-    if (!read_items(in.pass(1), size[1], h.item_count, second)) return false;
-  } else {
-    ignore_segments none;
-    if (!read_items(in.pass(1), size[1], h.item_count, none)) return false;
-  }
-
-  const witness_builder builder(c.step, skipped);
+// Passes 2 and 3 over the test case after pass 1: its witness, checked, to the reports.
+// The case's end goes into e, kept from case to case: its exact values allocate when made anew.
+void finish_case(const case_source& src, case_start& c, first_pass& p, reports& out, case_end& e,
+                 explain_totals& totals) {
+  const case_header& h = c.header;
+  std::vector<uint64_t> replayed;
+  const bool reached = c.status == case_status::reached;
+  const witness_builder builder(c.step, reached ? skip_marks(src, c, p, replayed) : replayed);
   const bool checked = c.status != case_status::degenerate;
   witness_check check(h.speedup, h.target);
-  case_end e;
+  e.checked = false;
+  e.v.ok = true;
+  e.v.failure.clear();
+  e.v.time = 0;
+  e.v.score = 0;
+  e.step_segment = e.top_segment = timeline_segment{};
   out.begin(c);
-  witness_pass third{c.status == case_status::reached ? &builder : nullptr,
-                     checked ? &check : nullptr, out, c.step, e};
-  if (!size[2].start(h.item_count) || !read_items(in.pass(2), size[2], h.item_count, third)) {
-    return false;
-  }
+  witness_pass third{
+      reached ? &builder : nullptr, reached ? &check : nullptr, out, c.step, e, out.svg != nullptr};
+  if (!third.done()) src.play(third);
   // The numbers may have been cut short: neither checked nor counted, and the caller ends the run.
-  if (in.error() != 0) return true;
+  if (src.in.error() != 0) return;
   e.checked = checked;
-  if (c.status == case_status::reached) {
-    e.v = check.reached(c.answer);
+  // Without a report that shows the exact values, the quick checks settle most cases.
+  const bool quick = out.text == nullptr && out.json == nullptr;
+  if (reached) {
+    if (!quick || !check.reached_quickly(c.answer)) e.v = check.reached(c.answer);
   } else if (c.status == case_status::unreachable) {
-    e.v = check.unreachable(c.answer);
+    if (!quick || !p.whole.unreachable_quickly(c.answer)) e.v = p.whole.unreachable(c.answer);
   } else if (c.status == case_status::no_items && c.answer != no_answer_line) {
     e.v.ok = false;
     e.v.failure = "a test case without items is answered -1";
@@ -292,12 +394,28 @@ bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out
   out.end(c, e);
 
   ++totals.cases;
-  totals.reached += c.status == case_status::reached;
+  totals.reached += reached;
   totals.unreachable += c.status == case_status::unreachable;
   totals.no_items += c.status == case_status::no_items;
   totals.degenerate += c.status == case_status::degenerate;
   if (checked) ++(e.v.ok ? totals.passed : totals.failed);
-  return true;
+}
+
+// A test case explained again from its source, into the text report alone.
+void explain_again(const case_source& src, const case_start& c, text_report& text) {
+  case_start again = c;
+  final_step_recorder::state rec;
+  first_pass p(rec, c.header);
+  reports only_text{&text, nullptr, nullptr};
+  explain_totals ignored;
+  const auto replay = [&](sweep_pass& s) {
+    src.play(s);
+    return true;
+  };
+  if (sweep_case(replay, again, p, nullptr, false)) {
+    case_end e;
+    finish_case(src, again, p, only_text, e, ignored);
+  }
 }
 
 }  // namespace
@@ -306,25 +424,45 @@ explain_totals explain_input(input_passes& in, const explain_options& opt, out_b
                              svg_picture* svg, uint64_t max_segments) {
   text_report text(out, opt.full);
   json_report json(out);
-  reports rep{opt.json ? nullptr : &text, opt.json ? &json : nullptr, svg};
-  case_size size[3] = {case_size(max_segments), case_size(max_segments), case_size(max_segments)};
+  reports rep{opt.json || opt.summary ? nullptr : &text, opt.json ? &json : nullptr, svg};
+  case_size size(max_segments);
+  case_tape tape(opt.kept_calls);
+  final_step_recorder::state rec;
+  case_end end;
   explain_totals totals;
   case_start c;
-  for (uint64_t number = 1; read_header(in.pass(0), c.header); ++number) {
-    case_header again;
-    read_header(in.pass(1), again);
-    read_header(in.pass(2), again);
-    const bool selected = opt.only_case == 0 || opt.only_case == number;
+  int_reader& reader = in.reader();
+  for (uint64_t number = 1; read_header(reader, c.header); ++number) {
+    const case_header& h = c.header;
     c.number = number;
-    const bool read = selected ? explain_case(in, size, c, rep, totals)
-                               : skip_case(in, size, c.header.item_count);
+    const case_source src{in, tape, reader.offset(), h.item_count, max_segments};
+    tape.clear();
+    first_pass p(rec, h);
+    if (opt.only_case != 0 && opt.only_case != number) {
+      ignore_segments sink;
+      if (!size.start(h.item_count) || !read_items(reader, size, h.item_count, sink)) {
+        totals.refused = true;
+      }
+    } else {
+      if (svg) svg->start(h);
+      const auto first_read = [&](sweep_pass& pass) {
+        taped_sweep_pass taped{pass, tape};
+        return size.start(h.item_count) && read_items(reader, size, h.item_count, taped);
+      };
+      if (!sweep_case(first_read, c, p, svg, opt.replay_skips)) {
+        totals.refused = true;
+      } else {
+        const uint64_t failed = totals.failed;
+        finish_case(src, c, p, rep, end, totals);
+        if (opt.summary && totals.failed != failed) explain_again(src, c, text);
+      }
+    }
     // A count refused or a check failed after a read error may stem from the error.
     if (in.error() != 0) break;
     out.case_done();
-    if (!read) {
-      totals.refused = true;
-      if (rep.text) text.refused(c);
-      if (rep.json) json.refused(c);
+    if (totals.refused) {
+      if (!opt.json) text.refused(c);
+      if (opt.json) json.refused(c);
       break;
     }
     if (opt.only_case == number) {

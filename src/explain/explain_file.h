@@ -1,6 +1,8 @@
 // Explains the test cases of an input: for each, the solver's answer, the witness schedule behind
 // it and the exact check, as text or JSON, and optionally a picture of one case.
-// Cost: two sweeps and three reads of the input; memory the sweep's heap plus 1 bit per segment.
+// Cost: one read of the input and one sweep, plus reads and a replay only where needed (see
+// explain_file.cpp); memory the sweep's heap, 1 bit per segment and a test case of up to 2^16
+// calls.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,11 @@ struct explain_options {
   uint64_t only_case = 0;  // explain only this test case (counted from 1); 0 for all
   bool full = false;       // list every segment instead of collapsing runs
   bool json = false;       // one JSON object per test case instead of text
+  bool summary = false;    // text only for a failed check or a refused test case (not with json)
+  // Calls of a test case kept in memory for the passes after the first; past that many the
+  // passes read the input again. Tests lower it to 0 and set replay_skips to run the other ways.
+  size_t kept_calls = size_t{1} << 16;  // 1 MiB
+  bool replay_skips = false;  // mark the skips by a replay, also where the first sweep marks them
 };
 
 struct explain_totals {

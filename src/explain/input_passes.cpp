@@ -1,5 +1,5 @@
-// Opening the input for three passes: three descriptors on a regular file, otherwise one read
-// into memory (a pipe cannot be read three times). O(1), or O(size) for the in-memory copy.
+// Opening the input of an explanation: a regular file by its descriptor, anything else first
+// copied into a temporary file (a pipe cannot be read twice). O(1), or O(size) for the copy.
 #include "explain/input_passes.h"
 
 #include <fcntl.h>
@@ -9,51 +9,47 @@
 #include <cerrno>
 #include <cstring>
 
+#include "explain/spool_input.h"
+
 namespace vesqor::explain {
 
-input_passes::input_passes(std::string_view bytes) {
-  for (auto& r : readers_) r = std::make_unique<int_reader>(bytes.data(), bytes.size());
-}
+input_passes::input_passes(std::string_view bytes)
+    : bytes_(bytes),
+      size_(bytes.size()),
+      reader_(std::make_unique<int_reader>(bytes.data(), bytes.size())) {}
 
 input_passes::~input_passes() {
-  for (auto& r : readers_) r.reset();
-  for (int fd : fds_) {
-    if (fd >= 0) ::close(fd);
-  }
+  reader_.reset();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+input_passes::position::position(int fd, uint64_t offset) : fd_(fd), at_(::lseek(fd, 0, SEEK_CUR)) {
+  ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
+}
+
+input_passes::position::~position() {
+  ::lseek(fd_, at_, SEEK_SET);
 }
 
 std::unique_ptr<input_passes> input_passes::open(const std::string& path, std::string& error) {
   std::unique_ptr<input_passes> in(new input_passes());
   struct stat st {};
-  in->fds_[0] = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in->fds_[0] < 0 || ::fstat(in->fds_[0], &st) != 0) {
+  in->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in->fd_ < 0 || ::fstat(in->fd_, &st) != 0) {
     error = std::strerror(errno);
     return nullptr;
   }
   if (S_ISREG(st.st_mode)) {
-    for (int i = 1; i < 3; ++i) {
-      in->fds_[i] = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (in->fds_[i] < 0) {
-        error = std::strerror(errno);
-        return nullptr;
-      }
-    }
-    for (int i = 0; i < 3; ++i) in->readers_[i] = std::make_unique<int_reader>(in->fds_[i]);
+    in->size_ = static_cast<uint64_t>(st.st_size);
+    in->reader_ = std::make_unique<int_reader>(in->fd_);
     return in;
   }
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(in->fds_[0], buf, sizeof buf);
-    if (got > 0) {
-      in->data_.append(buf, static_cast<size_t>(got));
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      error = std::strerror(errno);
-      return nullptr;
-    }
-  }
-  for (auto& r : in->readers_) r = std::make_unique<int_reader>(in->data_.data(), in->data_.size());
+  // Read once into a file of its own, which the passes can read again.
+  const int spooled = spool_input(in->fd_, in->size_, error);
+  ::close(in->fd_);
+  in->fd_ = spooled;
+  if (spooled < 0) return nullptr;
+  in->reader_ = std::make_unique<int_reader>(in->fd_);
   return in;
 }
 

@@ -1,6 +1,10 @@
-// Three readers over one input, one for each pass of the explanation, so no segment needs to be
-// kept between passes. A regular file is opened three times; anything else is read into memory.
+// The input of an explanation: one reader that goes through it once, and reads of a test case
+// again from its offset for the passes that cannot replay it from memory (explain_file.cpp).
+// A regular file is read through its descriptor; anything else is first copied into an unlinked
+// temporary file (spool_input.h), so memory stays what it is for a regular file.
 #pragma once
+
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
@@ -12,31 +16,60 @@ namespace vesqor::explain {
 
 class input_passes {
  public:
-  // Over bytes that must outlive the readers.
+  // Over bytes in memory that must outlive the readers (tests, fuzzing).
   explicit input_passes(std::string_view bytes);
   input_passes(const input_passes&) = delete;
   input_passes& operator=(const input_passes&) = delete;
   ~input_passes();
 
-  // Opens path; on failure returns null and sets error to the reason.
+  // Opens path, copying it into a temporary file when it is not a regular file; on failure
+  // returns null and sets error to the reason.
   static std::unique_ptr<input_passes> open(const std::string& path, std::string& error);
 
-  // The reader of each pass: 0 for the sweep, 1 for its replay, 2 for the witness.
-  int_reader& pass(int i) { return *readers_[i]; }
-  // 0, or the errno of a read that failed in any pass.
-  int error() const {
-    for (const auto& r : readers_) {
-      if (r->error() != 0) return r->error();
+  // The reader that goes through the input once.
+  int_reader& reader() { return *reader_; }
+  // The descriptor reader() reads (its offset is how far it has come), -1 when it reads memory;
+  // and the input's size, 0 when unknown.
+  int descriptor() const { return fd_; }
+  uint64_t size() const { return size_; }
+
+  // Calls f with a reader of the input from byte offset on; afterwards reader() goes on where it
+  // was, also when f throws.
+  template <class F>
+  void reread(uint64_t offset, F&& f) {
+    if (fd_ < 0) {
+      int_reader again(bytes_.data() + offset, bytes_.size() - offset);
+      f(again);
+      return;
     }
-    return 0;
+    const position kept(fd_, offset);
+    int_reader again(fd_);
+    f(again);
+    if (again.error() != 0) reread_error_ = again.error();
   }
+
+  // 0, or the errno of a read that failed, in reader() or a read again.
+  int error() const { return reader_->error() != 0 ? reader_->error() : reread_error_; }
 
  private:
   input_passes() = default;
 
-  std::string data_;  // the input, when it is not a regular file
-  int fds_[3] = {-1, -1, -1};
-  std::unique_ptr<int_reader> readers_[3];
+  // Moves the descriptor to offset and back to where it was when it goes.
+  class position {
+   public:
+    position(int fd, uint64_t offset);
+    ~position();
+
+   private:
+    int fd_;
+    off_t at_;
+  };
+
+  std::string_view bytes_;  // the input, when it is read from memory
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  std::unique_ptr<int_reader> reader_;
+  int reread_error_ = 0;
 };
 
 }  // namespace vesqor::explain

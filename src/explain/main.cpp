@@ -1,11 +1,16 @@
 // Entry point of vesqor-explain: parses the command line, explains the file (explain_file.h gives
 // the cost), writes the picture. Exit status 0 all checks passed, 1 one failed, 2 otherwise.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
-#include "cli/info_option.h"
+#include "cli/command_line.h"
+#include "cli/early_output.h"
 #include "cli/parse_number.h"
+#include "cli/progress_line.h"
 #include "explain/explain_file.h"
 #include "explain/svg_picture.h"
 #include "solver/heap_limit.h"
@@ -17,23 +22,61 @@ const char usage[] =
     "Explains the answers vesqor gives for FILE (default \"vesqor.in\"): for each test case the\n"
     "answer line as the solver writes it, the schedule that achieves it (runs of segments with\n"
     "the same fate on one line), the time and score it reaches, and a check of both in exact\n"
-    "arithmetic.\n"
+    "arithmetic. A FILE that is not a regular file (a pipe, <(zcat big.in.gz)) is first copied\n"
+    "into a nameless temporary file in $TMPDIR (else /tmp), so memory stays bounded.\n"
     "\n"
     "  --case N    explain only test case N (counted from 1)\n"
     "  --full      list every segment of the schedule instead of collapsing runs\n"
     "  --json      write one JSON object per test case and line instead of text\n"
+    "  --summary   explain and check every test case, but print only the summary line and\n"
+    "              the explanation of a failed check or a refused test case\n"
     "  --svg OUT   draw test case N (needs --case) as an SVG picture into OUT\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "  --          end of options\n"
     "\n"
+    "When standard error is a terminal, a run longer than a second shows a progress line there\n"
+    "(bytes read, rate, time left; with text on that terminal too, only with --summary),\n"
+    "cleared at the end.\n"
+    "\n"
     "Exit status: 0 every check passed, 1 a check failed, 2 the file cannot be read, the\n"
     "solver refuses a test case, test case N does not exist or the command line is wrong.\n"
-    "A read error ends the run with 2: the test cases read in full stay explained.\n";
+    "A file that cannot be opened and a picture that cannot be written fail before anything\n"
+    "is explained. A read error ends the run with 2: the test cases read in full stay explained.\n";
 
-int bad_usage(const std::string& why) {
-  std::fprintf(stderr, "vesqor-explain: %s\n%s", why.c_str(), usage);
-  return 2;
+// Reads the command line into opt, file and svg_path; the exit status when the run ends here.
+std::optional<int> read_options(int argc, char** argv, vesqor::explain::explain_options& opt,
+                                std::string& file, std::string& svg_path) {
+  const auto option = [&](const std::string& name,
+                          const char* value) -> std::optional<std::string> {
+    if (name == "--full") {
+      opt.full = true;
+    } else if (name == "--json") {
+      opt.json = true;
+    } else if (name == "--summary") {
+      opt.summary = true;
+    } else if (name == "--svg") {
+      svg_path = value;
+    } else if (name != "--case") {
+      return std::nullopt;
+    } else if (!vesqor::parse_number(value, opt.only_case, 1)) {
+      return "--case needs a test case number from 1, not \"" + std::string(value) + "\"";
+    }
+    return "";
+  };
+  const vesqor::command_line rules{"vesqor-explain",
+                                   usage,
+                                   {"--case", "--svg"},
+                                   [](const std::string& name) { return name + " needs a value"; },
+                                   option};
+  if (const auto status = vesqor::read_command_line(argc, argv, rules, file)) return status;
+  if (!svg_path.empty() && opt.only_case == 0) {
+    return vesqor::bad_command_line(rules, "--svg needs --case N");
+  }
+  if (opt.summary && (opt.json || opt.only_case != 0)) {
+    return vesqor::bad_command_line(rules, "--summary goes with neither --json nor --case");
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -41,36 +84,20 @@ int bad_usage(const std::string& why) {
 int main(int argc, char** argv) {
   vesqor::explain::explain_options opt;
   std::string file = "vesqor.in", svg_path;
-  bool named = false, options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options) {
-      if (const auto status = vesqor::info_option(argv[i], usage, "vesqor-explain")) return *status;
-    }
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--full") {
-      opt.full = true;
-    } else if (options && arg == "--json") {
-      opt.json = true;
-    } else if (options && (arg == "--case" || arg == "--svg")) {
-      if (i + 1 == argc) return bad_usage(arg + " needs a value");
-      const char* value = argv[++i];
-      if (arg == "--svg") {
-        svg_path = value;
-      } else if (!vesqor::parse_number(value, opt.only_case, 1)) {
-        return bad_usage("--case needs a test case number from 1, not \"" + std::string(value) +
-                         "\"");
-      }
-    } else if ((options && arg.size() > 1 && arg[0] == '-') || named) {
-      return bad_usage("unexpected argument \"" + arg + "\"");
-    } else {
-      file = arg;
-      named = true;
+  if (const auto status = read_options(argc, argv, opt, file, svg_path)) return *status;
+
+  // A file-size limit then fails the copy of a piped input, which is reported, instead of
+  // killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::unique_ptr<vesqor::early_output> svg_file;
+  if (!svg_path.empty()) {
+    svg_file = std::make_unique<vesqor::early_output>(svg_path);
+    if (!svg_file->ok()) {
+      std::fprintf(stderr, "%s: error: cannot write the picture: %s\n", svg_path.c_str(),
+                   svg_file->error().c_str());
+      return 2;
     }
   }
-  if (!svg_path.empty() && opt.only_case == 0) return bad_usage("--svg needs --case N");
-
   std::string error;
   const auto in = vesqor::explain::input_passes::open(file, error);
   if (!in) {
@@ -79,8 +106,13 @@ int main(int argc, char** argv) {
   }
   vesqor::explain::out_buffer out(stdout);
   vesqor::explain::svg_picture picture;
-  const auto totals = vesqor::explain::explain_input(
-      *in, opt, out, svg_path.empty() ? nullptr : &picture, vesqor::default_max_segments());
+  vesqor::explain::explain_totals totals;
+  {
+    const vesqor::progress_line progress("vesqor-explain", in->descriptor(), in->size(),
+                                         !opt.summary);
+    totals = vesqor::explain::explain_input(*in, opt, out, svg_path.empty() ? nullptr : &picture,
+                                            vesqor::default_max_segments());
+  }
   if (!opt.json && opt.only_case == 0) {
     out << file + (totals.read_error != 0 ? ": stopped by a read error after " : ": ") +
                std::to_string(totals.cases) +
@@ -102,14 +134,9 @@ int main(int argc, char** argv) {
                  static_cast<unsigned long long>(opt.only_case));
     return 2;
   }
-  if (!svg_path.empty() && totals.found_case) {
-    std::FILE* f = std::fopen(svg_path.c_str(), "w");
-    const std::string& doc = picture.text();
-    if (f == nullptr || std::fwrite(doc.data(), 1, doc.size(), f) != doc.size() ||
-        std::fclose(f) != 0) {
-      std::fprintf(stderr, "%s: error: cannot write the picture\n", svg_path.c_str());
-      return 2;
-    }
+  if (svg_file && totals.found_case && !svg_file->write(picture.text())) {
+    std::fprintf(stderr, "%s: error: cannot write the picture\n", svg_path.c_str());
+    return 2;
   }
   if (totals.refused) return 2;
   return totals.failed == 0 ? 0 : 1;

@@ -32,6 +32,32 @@ bool reaches(const mpq_class& score, int32_t target) {
   return t - score < tolerance() * scale;
 }
 
+mpz_class big(__int128 v) {
+  const unsigned __int128 u = v < 0 ? -static_cast<unsigned __int128>(v) : v;
+  mpz_class z(static_cast<unsigned long>(u >> 64));
+  z <<= 64;
+  z += static_cast<unsigned long>(u);
+  return v < 0 ? mpz_class(-z) : z;
+}
+
+// A "%.15f" line as an integer count of 10^-15; false when it is not a finite one that fits.
+bool answer_units(std::string_view text, __int128& out) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  const size_t point = text.find('.');
+  if (point == 0 || point == std::string_view::npos || text.size() - point != 16) return false;
+  if (text.size() > 36) return false;  // at most 35 digits: below 2^127
+  __int128 v = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i == point) continue;
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + (text[i] - '0');
+  }
+  out = negative ? -v : v;
+  return true;
+}
+
 std::string str(const mpq_class& q) {
   return q.get_str();
 }
@@ -64,17 +90,29 @@ std::string witness_check::at() const {
 }
 
 void witness_check::fail(std::string why) {
-  if (verdict_.ok) verdict_ = verdict{false, std::move(why), 0, 0};
+  if (!ok_) return;
+  ok_ = false;
+  failure_ = std::move(why);
 }
 
-void witness_check::add(const timeline_segment& truth, const witness_row* row) {
-  ++index_;
-  case_score_ += static_cast<long>(int64_t{truth.end} - truth.start) * truth.rate;
-  if (!verdict_.ok) return;
-  if (row == nullptr) {
-    ended_ = true;
-    return;
-  }
+void witness_check::part_sums::add(const part_row& r) {
+  mpq_class part(mpz_class(static_cast<long>(r.scored)), static_cast<long>(r.den));
+  mpq_class rest(mpz_class(static_cast<long>(r.skipped)), static_cast<long>(r.den));
+  part.canonicalize();
+  rest.canonicalize();
+  scored += part;
+  skipped += rest;
+  score += part * r.rate;
+}
+
+witness_check::part_sums witness_check::parts() const {
+  part_sums sums = earlier_parts_ ? *earlier_parts_ : part_sums{};
+  if (has_part_) sums.add(part_);
+  return sums;
+}
+
+void witness_check::add_row(const timeline_segment& truth, const witness_row& r) {
+  const witness_row* row = &r;
   ++rows_;
   if (ended_) return fail(at() + "a witness row after the witness ended");
   const timeline_segment& s = row->seg;
@@ -95,34 +133,38 @@ void witness_check::add(const timeline_segment& truth, const witness_row* row) {
   if (row->scored > 0 && s.rate > 0 && (min_rate_ == 0 || s.rate < min_rate_)) min_rate_ = s.rate;
   if (row->den == 1) {
     // scored <= len < 2^32 and |rate| < 2^31: the product fits in 64 bits.
-    whole_scored_ += static_cast<long>(row->scored);
-    whole_skipped_ += static_cast<long>(row->skipped);
-    whole_score_ += static_cast<long>(row->scored * s.rate);
-  } else {
-    mpq_class scored(mpz_class(static_cast<long>(row->scored)), static_cast<long>(row->den));
-    mpq_class skipped(mpz_class(static_cast<long>(row->skipped)), static_cast<long>(row->den));
-    scored.canonicalize();
-    skipped.canonicalize();
-    part_scored_ += scored;
-    part_skipped_ += skipped;
-    part_score_ += scored * s.rate;
+    whole_scored_ += row->scored;
+    whole_skipped_ += row->skipped;
+    whole_score_ += row->scored * s.rate;
+    return;
   }
+  if (has_part_) {
+    if (!earlier_parts_) earlier_parts_ = std::make_unique<part_sums>();
+    earlier_parts_->add(part_);
+  }
+  part_ = part_row{row->scored, row->skipped, row->den, s.rate};
+  has_part_ = true;
 }
 
 void witness_check::add_zeros_without_rows(uint64_t count) {
   index_ += count;
-  if (count != 0 && verdict_.ok) ended_ = true;
+  if (count != 0 && ok_) ended_ = true;
 }
 
-verdict witness_check::reached(std::string_view answer) {
-  if (speedup_ < 1 || target_ < 1) fail("the check needs a speed-up and a target of 1 or more");
-  if (rows_ == 0) fail("the witness has no rows");
-  if (!verdict_.ok) return verdict_;
-  mpq_class scored = part_scored_ + mpq_class(whole_scored_);
-  mpq_class skipped = part_skipped_ + mpq_class(whole_skipped_);
+verdict witness_check::reached(std::string_view answer) const {
+  std::string why = failure_;
+  if (ok_ && (speedup_ < 1 || target_ < 1)) {
+    why = "the check needs a speed-up and a target of 1 or more";
+  } else if (ok_ && rows_ == 0) {
+    why = "the witness has no rows";
+  }
+  if (!why.empty()) return verdict{false, std::move(why), 0, 0};
+  const part_sums p = parts();
+  mpq_class scored = p.scored + mpq_class(big(whole_scored_));
+  mpq_class skipped = p.skipped + mpq_class(big(whole_skipped_));
   verdict v;
   v.time = scored + skipped / speedup_;
-  v.score = part_score_ + mpq_class(whole_score_);
+  v.score = p.score + mpq_class(big(whole_score_));
   mpq_class a;
   if (!parse_answer(answer, a)) {
     v.ok = false;
@@ -145,9 +187,54 @@ verdict witness_check::reached(std::string_view answer) {
   return v;
 }
 
-verdict witness_check::unreachable(std::string_view answer) {
+// With S >= T nothing falls short, so reached() passes when |t - A| <= tol · max(|A|, 1); the
+// double tol = 1e-9 exceeds 2^-30, so |t - A| <= max(|A|, 1) / 2^30 is enough. With A = N / 10^15
+// and t = n / d: |n · 10^15 - N · d| · 2^30 <= max(|N|, 10^15) · d. Any overflow answers false.
+bool witness_check::reached_quickly(std::string_view answer) const {
+  if (!ok_ || speedup_ < 1 || target_ < 1 || rows_ == 0 || earlier_parts_) return false;
+  __int128 n_answer = 0;
+  if (!answer_units(answer, n_answer)) return false;
+  // t = (whole_scored · K · den + whole_skipped · den + scored · K + skipped) / (K · den), and
+  // S = (whole_score · den + scored · rate) / den.
+  const part_row p = has_part_ ? part_ : part_row{0, 0, 1, 0};
+  const __int128 k = speedup_;
+  __int128 t_num = 0, t_den = 0, s_num = 0, x = 0, y = 0;
+  if (__builtin_mul_overflow(k, __int128{p.den}, &t_den) ||
+      __builtin_mul_overflow(whole_scored_, t_den, &x) ||
+      __builtin_mul_overflow(whole_skipped_, __int128{p.den}, &y) ||
+      __builtin_add_overflow(x, y, &t_num) ||
+      __builtin_add_overflow(t_num, __int128{p.scored} * k + p.skipped, &t_num) ||
+      __builtin_mul_overflow(whole_score_, __int128{p.den}, &x) ||
+      __builtin_add_overflow(x, __int128{p.scored} * p.rate, &s_num)) {
+    return false;
+  }
+  if (s_num < __int128{target_} * p.den) return false;  // S < T: ask reached()
+  constexpr __int128 units = 1000000000000000;          // 10^15
+  __int128 diff = 0, limit = 0;
+  if (__builtin_mul_overflow(t_num, units, &x) || __builtin_mul_overflow(n_answer, t_den, &y) ||
+      __builtin_sub_overflow(x, y, &diff)) {
+    return false;
+  }
+  const __int128 magnitude = n_answer < 0 ? -n_answer : n_answer;
+  if (__builtin_mul_overflow(magnitude < units ? units : magnitude, t_den, &limit)) return false;
+  const __int128 off = diff < 0 ? -diff : diff;
+  return off <= (limit >> 30);
+}
+
+// S < T with T - S >= max(|S|, |T|, 1) / 2^29, above the tolerance since the double 1e-9 is
+// below 2^-29: then the whole case does not reach T. All in 128 bits: |S| < 2^96.
+bool witness_check::unreachable_quickly(std::string_view answer) const {
+  if (rows_ != 0 || answer != "-1.000000000000000\n") return false;
+  const __int128 t = target_;
+  if (case_score_ >= t) return false;
+  const __int128 s = case_score_ < 0 ? -case_score_ : case_score_;
+  const __int128 scale = s > t ? s : t > 1 ? t : 1;
+  return (t - case_score_) << 29 >= scale;
+}
+
+verdict witness_check::unreachable(std::string_view answer) const {
   verdict v;
-  v.score = mpq_class(case_score_);
+  v.score = mpq_class(big(case_score_));
   if (rows_ != 0) {
     v.ok = false;
     v.failure = "an answer of -1 has no schedule";

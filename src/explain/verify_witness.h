@@ -20,6 +20,7 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,35 +51,69 @@ class witness_check {
  public:
   witness_check(int32_t speedup, int32_t target);
 
-  void add(const timeline_segment& truth, const witness_row* row);
+  void add(const timeline_segment& truth, const witness_row* row) {
+    ++index_;
+    case_score_ += __int128{int64_t{truth.end} - truth.start} * truth.rate;
+    if (!ok_) return;
+    if (row == nullptr) {
+      ended_ = true;
+      return;
+    }
+    add_row(truth, *row);
+  }
   // count segments (0, 0, 0) without rows, taken as count calls of add with a null row: such a
   // segment scores nothing, so only the count and the witness's end change.
   void add_zeros_without_rows(uint64_t count);
 
   // The witness meets the target by the printed answer (a "%.15f" line).
-  verdict reached(std::string_view answer);
+  verdict reached(std::string_view answer) const;
+  // True only when reached(answer) passes, found in 128-bit integers without its exact values:
+  // when the witness scores at least T with at most one fractional row and its time lies within
+  // max(|A|, 1) / 2^30 (below the tolerance) of the answer. False says nothing; ask reached().
+  bool reached_quickly(std::string_view answer) const;
   // The answer is -1 and the whole case's score stays below the target.
-  verdict unreachable(std::string_view answer);
+  verdict unreachable(std::string_view answer) const;
+  // True only when unreachable(answer) passes, found in 128-bit integers (see reached_quickly).
+  bool unreachable_quickly(std::string_view answer) const;
 
  private:
+  // A row whose parts are fractions: scored / den and skipped / den of a segment of this rate.
+  struct part_row {
+    int64_t scored, skipped, den;
+    int32_t rate;
+  };
+  // The sums of the fractional rows, exactly.
+  struct part_sums {
+    mpq_class scored, skipped, score;
+    void add(const part_row& r);
+  };
+
   std::string at() const;
   void fail(std::string why);
+  void add_row(const timeline_segment& truth, const witness_row& row);
+  // The sums of every fractional row (the kept one included).
+  part_sums parts() const;
 
   int32_t speedup_;
   int32_t target_;
-  uint64_t index_ = 0;          // segments seen
-  uint64_t rows_ = 0;           // witness rows seen
-  bool ended_ = false;          // a segment without a row came
-  bool last_complete_ = true;   // the previous row accounts for its whole segment
-  int32_t min_rate_ = 0;        // smallest rate scored, 0 while none is
-  mpz_class whole_scored_ = 0;  // rows of denominator 1
-  mpz_class whole_skipped_ = 0;
-  mpz_class whole_score_ = 0;
-  mpq_class part_scored_ = 0;  // rows of other denominators
-  mpq_class part_skipped_ = 0;
-  mpq_class part_score_ = 0;
-  mpz_class case_score_ = 0;  // every segment's length × rate
-  verdict verdict_;
+  uint64_t index_ = 0;         // segments seen
+  uint64_t rows_ = 0;          // witness rows seen
+  bool ended_ = false;         // a segment without a row came
+  bool last_complete_ = true;  // the previous row accounts for its whole segment
+  int32_t min_rate_ = 0;       // smallest rate scored, 0 while none is
+  // Rows of denominator 1, exact in 128 bits: at most 2^32 segments of length below 2^32 and
+  // gain below 2^63.
+  __int128 whole_scored_ = 0;
+  __int128 whole_skipped_ = 0;
+  __int128 whole_score_ = 0;
+  // Rows of other denominators: the last one as it came (a witness has at most one), the
+  // earlier ones summed.
+  bool has_part_ = false;
+  part_row part_{};
+  std::unique_ptr<part_sums> earlier_parts_;
+  __int128 case_score_ = 0;  // every segment's length × rate
+  bool ok_ = true;
+  std::string failure_;  // the first condition that failed
 };
 
 // The exact value of a "%.15f" line; false when it is not a finite one.

@@ -39,6 +39,8 @@ struct explain_entry {
 // First sweep: remembers the last candidate that lowered the best time, or the speed-up-1 stop,
 // which ends the sweep and replaces it, with how many of its step's skips came before it. The
 // pass that feeds the sweep sets step_skips to 0 before each segment it settles on its own.
+// It also marks the skips made before that step, so the replay below is needed only when the
+// pass stops marking: at a run of zero segments, whose left-out steps it does not hear.
 struct final_step_recorder {
   using entry = explain_entry;
   static entry make_entry(int32_t rate, int32_t len, uint32_t seq) { return {rate, len, seq}; }
@@ -46,13 +48,26 @@ struct final_step_recorder {
   struct state {
     final_step last;
     uint64_t step_skips = 0;  // skips heard since the pass last set it to 0
+    // While marking: one bit per segment skipped before the last step that set the answer
+    // (before_last), and one per segment skipped since (since_last), with the words of
+    // since_last that hold any (dirty). Setting the answer moves since_last into before_last.
+    // The pass grows both segment by segment.
+    bool marking = true;
+    std::vector<uint64_t> before_last;
+    std::vector<uint64_t> since_last;
+    std::vector<uint32_t> dirty;
   };
   state* rec;
 
   template <class Entry>
-  void skipped(const Entry&, bool /*is_current*/) {
+  [[gnu::always_inline]] void skipped(const Entry& e, bool /*is_current*/) {
     ++rec->step_skips;
+    if (!rec->marking) return;
+    uint64_t& word = rec->since_last[e.seq / 64];
+    if (word == 0) dirty(e.seq / 64);
+    word |= uint64_t{1} << (e.seq % 64);
   }
+  [[gnu::noinline]] void dirty(uint32_t word) { rec->dirty.push_back(word); }
   // A finish inside is formed only for a segment of rate other than 0, which the pass settles on
   // its own, so step_skips then counts the skips of its step alone.
   template <class Candidate>
@@ -66,10 +81,21 @@ struct final_step_recorder {
                            c.numerator,
                            c.divisor,
                            inside ? c.seq : c.top.seq};
+    answer_set();
   }
   void stopped(const speedup_stop& s) {
     rec->last = final_step{
         final_kind::speedup_stop, s.seq, 0, s.value, s.elapsed, s.missing, s.rate, s.seq};
+    answer_set();
+  }
+
+  // The skips marked so far came before the answer now set. O(1) per skip over the run.
+  void answer_set() {
+    for (const uint32_t w : rec->dirty) {
+      rec->before_last[w] |= rec->since_last[w];
+      rec->since_last[w] = 0;
+    }
+    rec->dirty.clear();
   }
 };
 

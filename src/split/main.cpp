@@ -9,10 +9,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
-#include "cli/info_option.h"
+#include "cli/command_line.h"
 #include "cli/parse_number.h"
+#include "cli/progress_line.h"
 #include "input/int_reader.h"
 #include "solver/heap_limit.h"
 #include "split/cut_plan.h"
@@ -45,16 +47,15 @@ const char usage[] =
     "  behaves as the whole run does. Test cases count as too large here as they do\n"
     "  for the solver on this machine.\n"
     "\n"
+    "Progress:\n"
+    "  When standard error is a terminal, a run longer than a second shows a progress\n"
+    "  line there (bytes read, rate, time left), cleared at the end.\n"
+    "\n"
     "Exit status:\n"
     "  0 when every part is written, 2 when the command line is wrong, the file cannot\n"
     "  be read or a part cannot be written; then no part is left behind.\n";
 
 constexpr uint64_t max_parts = 1000000;
-
-int bad_command_line(const char* what, const std::string& arg) {
-  std::fprintf(stderr, "vesqor-split: %s \"%s\"\n%s", what, arg.c_str(), usage);
-  return 2;
-}
 
 int digits(uint64_t v) {
   int n = 1;
@@ -65,89 +66,101 @@ int digits(uint64_t v) {
   return n;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  uint64_t parts = 0, size = 0;
+// What the command line asks for.
+struct request {
+  uint64_t parts = 0, size = 0;  // -n or -s; neither: one part per processor
   std::string dir = "parts", file = "vesqor.in", size_arg;
-  bool named = false, dir_given = false, options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options) {
-      if (const auto status = vesqor::info_option(argv[i], usage, "vesqor-split")) return *status;
-    }
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && (arg == "-n" || arg == "-s" || arg == "-o")) {
-      if (i + 1 == argc) return bad_command_line("missing value after", arg);
-      const char* value = argv[++i];
-      if (arg == "-n") {
-        if (parts != 0 || size != 0) return bad_command_line("only one -n or -s, found", arg);
-        if (!vesqor::parse_number(value, parts, 1, max_parts)) {
-          return bad_command_line("-n needs a number of parts from 1 to 1000000, found", value);
-        }
-      } else if (arg == "-s") {
-        if (parts != 0 || size != 0) return bad_command_line("only one -n or -s, found", arg);
-        if (!vesqor::parse_size(value, size, 1)) {
-          return bad_command_line("-s needs a size of at least 1 byte, found", value);
-        }
-        size_arg = value;
-      } else {
-        if (dir_given || *value == '\0') {
-          return bad_command_line("-o needs one folder, found", value);
-        }
-        dir = value;
-        dir_given = true;
-      }
-    } else if ((options && arg.size() > 1 && arg[0] == '-') || named) {
-      return bad_command_line("unexpected argument", arg);
-    } else {
-      file = arg;
-      named = true;
-    }
-  }
+};
 
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    std::fprintf(stderr, "vesqor-split: %s: cannot open: %s\n", file.c_str(), std::strerror(errno));
-    return 2;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "vesqor-split: %s: not a regular file\n", file.c_str());
-    ::close(fd);
-    return 2;
-  }
-  const auto total = static_cast<uint64_t>(st.st_size);
-  if (size == 0 && parts == 0) {
+// Reads the command line into req; the exit status when the run ends here.
+std::optional<int> read_request(int argc, char** argv, request& req) {
+  bool dir_given = false;
+  const auto quoted = [](const char* what, const std::string& arg) {
+    return std::string(what) + " \"" + arg + "\"";
+  };
+  const auto option = [&](const std::string& name,
+                          const char* value) -> std::optional<std::string> {
+    if (name == "-o") {
+      if (dir_given || *value == '\0') return quoted("-o needs one folder, found", value);
+      req.dir = value;
+      dir_given = true;
+      return "";
+    }
+    if (name != "-n" && name != "-s") return std::nullopt;
+    if (req.parts != 0 || req.size != 0) return quoted("only one -n or -s, found", name);
+    if (name == "-n" && !vesqor::parse_number(value, req.parts, 1, max_parts)) {
+      return quoted("-n needs a number of parts from 1 to 1000000, found", value);
+    }
+    if (name == "-s" && !vesqor::parse_size(value, req.size, 1)) {
+      return quoted("-s needs a size of at least 1 byte, found", value);
+    }
+    if (name == "-s") req.size_arg = value;
+    return "";
+  };
+  const vesqor::command_line rules{
+      "vesqor-split",
+      usage,
+      {"-n", "-s", "-o"},
+      [&](const std::string& name) { return quoted("missing value after", name); },
+      option};
+  return vesqor::read_command_line(argc, argv, rules, req.file);
+}
+
+// The cut plan for a file of total bytes; false (after saying why) when it makes too many parts.
+bool plan_parts(request& req, uint64_t total, vesqor::split::cut_plan& plan) {
+  if (req.size == 0 && req.parts == 0) {
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    parts = static_cast<uint64_t>(std::clamp(online, 1L, static_cast<long>(max_parts)));
+    req.parts = static_cast<uint64_t>(std::clamp(online, 1L, static_cast<long>(max_parts)));
   }
-  vesqor::split::cut_plan plan = size != 0 ? vesqor::split::cut_plan::by_size(total, size)
-                                           : vesqor::split::cut_plan::by_count(total, parts);
-  if (plan.max_parts() > max_parts) {
-    std::fprintf(stderr, "vesqor-split: -s %s would cut %s into more than 1000000 parts\n",
-                 size_arg.c_str(), file.c_str());
-    ::close(fd);
-    return 2;
-  }
+  plan = req.size != 0 ? vesqor::split::cut_plan::by_size(total, req.size)
+                       : vesqor::split::cut_plan::by_count(total, req.parts);
+  if (plan.max_parts() <= max_parts) return true;
+  std::fprintf(stderr, "vesqor-split: -s %s would cut %s into more than 1000000 parts\n",
+               req.size_arg.c_str(), req.file.c_str());
+  return false;
+}
 
+// Streams the file open on fd into the parts; the exit status.
+int write_parts(int fd, const request& req, uint64_t total, vesqor::split::cut_plan& plan) {
   // A file-size limit then fails the write, which is reported, instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
-  int status = 0;
   try {
     const int width = digits(plan.max_parts()) < 5 ? 5 : digits(plan.max_parts());
-    vesqor::split::part_writer writer(fd, file, dir, width);
+    const vesqor::progress_line progress("vesqor-split", fd, total, false);
+    vesqor::split::part_writer writer(fd, req.file, req.dir, width);
     vesqor::int_reader in(fd);
     vesqor::split::find_cuts(in, vesqor::default_max_segments(), plan,
                              [&](uint64_t offset) { writer.end_part(offset); });
     if (in.error() != 0) {
-      throw vesqor::split::split_error(file + ": cannot read: " + std::strerror(in.error()));
+      throw vesqor::split::split_error(req.file + ": cannot read: " + std::strerror(in.error()));
     }
     writer.finish();
   } catch (const vesqor::split::split_error& e) {
     std::fprintf(stderr, "vesqor-split: %s\n", e.what());
-    status = 2;
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  request req;
+  if (const auto status = read_request(argc, argv, req)) return *status;
+  const int fd = ::open(req.file.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    std::fprintf(stderr, "vesqor-split: %s: cannot open: %s\n", req.file.c_str(),
+                 std::strerror(errno));
+    return 2;
+  }
+  int status = 2;
+  vesqor::split::cut_plan plan = vesqor::split::cut_plan::by_count(0, 1);
+  const auto total = static_cast<uint64_t>(st.st_size);
+  if (!S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "vesqor-split: %s: not a regular file\n", req.file.c_str());
+  } else if (plan_parts(req, total, plan)) {
+    status = write_parts(fd, req, total, plan);
   }
   ::close(fd);
   return status;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/shell.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -25,21 +26,18 @@ using result = vesqor::test::command_result;
 
 const std::string example = "1 2 12\n10 2\n2 4 5\n6 8 3\n0 1 5\n";
 
-class ExplainCli : public ::testing::Test {
+class ExplainCli : public vesqor::test::temp_folder_test {
  protected:
+  ExplainCli() : temp_folder_test("vesqor-explain") {}
   void SetUp() override {
-    dir_ = vesqor::test::fresh_folder("vesqor-explain");
-    ASSERT_FALSE(dir_.empty());
+    temp_folder_test::SetUp();
     std::ofstream(dir_ / "vesqor.in", std::ios::binary) << example;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs "vesqor-explain ARGS" in the folder, optionally behind a shell pipe prefix.
   result run(const std::string& args, const std::string& pipe_from = "") {
     return vesqor::test::run_in(dir_, pipe_from + "'" VESQOR_EXPLAIN_BIN "' " + args);
   }
-
-  fs::path dir_;
 };
 
 TEST_F(ExplainCli, HelpVersionAndDefaultFile) {
@@ -48,7 +46,7 @@ TEST_F(ExplainCli, HelpVersionAndDefaultFile) {
   EXPECT_EQ(help.out.rfind("Usage: vesqor-explain [OPTIONS] [FILE]\n", 0), 0u) << help.out;
   const result version = run("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "vesqor-explain " VESQOR_VERSION "\n");
+  EXPECT_EQ(version.out, "vesqor-explain 1.0.0\n");
   const result plain = run("");
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.out.rfind("case 1: 4.666666666666667\n", 0), 0u) << plain.out;
@@ -107,6 +105,58 @@ TEST_F(ExplainCli, BadCommandLinesAndFiles) {
   EXPECT_NE(refused.out.find("case 3: refused:"), std::string::npos) << refused.out;
 }
 
+// --summary prints the summary line alone, and the explanation of a refused test case.
+TEST_F(ExplainCli, SummaryPrintsTheLastLineAndWhatFails) {
+  const result plain = run("");
+  const result summary = run("--summary");
+  EXPECT_EQ(summary.status, 0) << summary.err;
+  EXPECT_EQ(summary.out, plain.out.substr(plain.out.rfind("vesqor.in: ")));
+  std::ofstream(dir_ / "refused.in") << example << "-1 2 3\n";
+  const result refused = run("--summary refused.in");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out.rfind("case 3: refused:", 0), 0u) << refused.out;
+  EXPECT_NE(refused.out.find("\nrefused.in: 2 test cases:"), std::string::npos) << refused.out;
+  for (const char* args : {"--summary --json", "--summary --case 1"}) {
+    const result bad = run(args);
+    EXPECT_EQ(bad.status, 2) << args;
+    EXPECT_EQ(bad.err.rfind("vesqor-explain: --summary goes with neither --json nor --case\n", 0),
+              0u)
+        << bad.err;
+  }
+}
+
+// A piped input is copied into a nameless file in $TMPDIR: explained as the file is, nothing left
+// there; a copy that cannot be made (no such folder, a file-size limit as on a full disk) ends
+// with exit status 2 before anything is explained, and leaves nothing either.
+TEST_F(ExplainCli, PipedInputGoesThroughANamelessFile) {
+  fs::create_directory(dir_ / "tmp");
+  {
+    std::ofstream big(dir_ / "big.in", std::ios::binary);
+    for (int i = 0; i < 200; ++i) big << example;
+  }
+  const std::string bin = "'" VESQOR_EXPLAIN_BIN "'";
+  const result piped = vesqor::test::run_in(dir_, "cat big.in | TMPDIR=tmp " + bin + " /dev/stdin");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(run("/dev/stdin < big.in").out, piped.out);
+  EXPECT_NE(piped.out.find("/dev/stdin: 400 test cases"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+  const result nowhere =
+      vesqor::test::run_in(dir_, "cat big.in | TMPDIR=no/such " + bin + " --summary /dev/stdin");
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_EQ(nowhere.out, "");
+  EXPECT_NE(nowhere.err.find("cannot make a temporary file in no/such"), std::string::npos)
+      << nowhere.err;
+  const result full =
+      vesqor::test::run_in(dir_, "cat big.in | (trap '' XFSZ; ulimit -f 1; TMPDIR=tmp exec " + bin +
+                                     " --summary /dev/stdin)");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.out, "");
+  EXPECT_NE(full.err.find("cannot copy the input into a temporary file in tmp: File too large"),
+            std::string::npos)
+      << full.err;
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
 TEST_F(ExplainCli, PictureOfOneCase) {
   const result got = run("--case 1 --svg out.svg");
   EXPECT_EQ(got.status, 0) << got.err;
@@ -115,7 +165,20 @@ TEST_F(ExplainCli, PictureOfOneCase) {
   EXPECT_NE(svg.find("test case 1: answer 4.666666666666667"), std::string::npos);
   EXPECT_NE(svg.find("K = 2, T = 12"), std::string::npos);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
-  EXPECT_EQ(run("--case 1 --svg no/such/folder/out.svg").status, 2);
+  // A place that cannot be written fails before anything is explained; a picture of a test case
+  // that does not exist leaves no file behind.
+  const result nowhere = run("--case 1 --svg no/such/folder/out.svg");
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_EQ(nowhere.out, "");
+  EXPECT_EQ(nowhere.err,
+            "no/such/folder/out.svg: error: cannot write the picture: No such file or "
+            "directory\n");
+  EXPECT_EQ(run("--case 1 --svg . vesqor.in").status, 2);
+  EXPECT_EQ(run("--case 3 --svg none.svg").status, 2);
+  EXPECT_FALSE(fs::exists(dir_ / "none.svg"));
+  const result missing = run("--case 1 --svg missing.svg missing.in");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_FALSE(fs::exists(dir_ / "missing.svg"));
 }
 
 // A test case cut short is explained from what its file holds: counts of 5 * 10^8 segments or
@@ -146,37 +209,23 @@ TEST_F(ExplainCli, CutShortCountsCostWhatTheFileHolds) {
   for (const row& r : rows) {
     std::ofstream(dir_ / "cut.in", std::ios::binary) << r.input;
     for (const auto& way : ways) {
-      std::vector<const char*> argv = {VESQOR_EXPLAIN_BIN};
+      std::vector<std::string> argv = {VESQOR_EXPLAIN_BIN};
       argv.insert(argv.end(), way.begin(), way.end());
       argv.push_back("cut.in");
-      argv.push_back(nullptr);
       const std::string how =
           std::string(r.what) + (way.empty() ? "" : " with " + std::string(way[0]));
-      const auto start = std::chrono::steady_clock::now();
-      const pid_t pid = ::fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        const std::string out = (dir_ / "stdout.txt").string();
-        if (::chdir(dir_.c_str()) == 0 && std::freopen(out.c_str(), "w", stdout) != nullptr) {
-          ::execv(VESQOR_EXPLAIN_BIN, const_cast<char* const*>(argv.data()));
-        }
-        ::_exit(127);
-      }
-      int status = 0;
-      struct rusage usage {};
-      ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << how;
+      const vesqor::test::program_result got =
+          vesqor::test::run_program(argv, dir_, dir_ / "stdout.txt");
+      EXPECT_EQ(got.status, 0) << how;
       const std::string out = slurp(dir_ / "stdout.txt");
       EXPECT_NE(out.find(r.answer), std::string::npos) << how << "\n" << out;
       EXPECT_TRUE(out.find("check: ok") != std::string::npos ||
                   out.find("\"check\":\"ok\"") != std::string::npos)
           << how << "\n"
           << out;
-      EXPECT_LT(seconds, 10.0) << how;
+      EXPECT_LT(got.seconds, 10.0) << how;
 #if !defined(__SANITIZE_ADDRESS__)
-      EXPECT_LE(usage.ru_maxrss, 64 * 1024) << how << ": peak resident memory in KiB";
+      EXPECT_LE(got.max_rss_kib, 64 * 1024) << how << ": peak resident memory in KiB";
 #endif
     }
   }

@@ -226,7 +226,9 @@ TEST(Explain, OnlyOneCaseAndRefusal) {
 }
 
 // Every well-behaved case must be explained by a schedule that passes the check, with the
-// solver's answers. Also counts how the answers were set, so the generator's reach shows.
+// solver's answers, and in the same way when the passes read the input again and replay the
+// sweep to mark the skips; the summary (quick checks) passes them all too. Also counts how the
+// answers were set, so the generator's reach shows.
 TEST(Explain, RandomWellBehavedCasesAllPassTheCheck) {
   explain::explain_totals sum;
   size_t partial = 0, stop = 0;
@@ -236,6 +238,13 @@ TEST(Explain, RandomWellBehavedCasesAllPassTheCheck) {
     ASSERT_EQ(got.totals.failed, 0u) << "seed " << seed << "\n" << input << "\n" << got.out;
     ASSERT_EQ(got.totals.degenerate, 0u) << "seed " << seed << "\n" << input;
     ASSERT_EQ(json_answers(got.out), solver_answers(input, max_segments)) << input;
+    // Read again instead of replayed from memory, with the skips marked by a replay: the same.
+    const auto again =
+        explain_string(input, {.json = true, .kept_calls = 0, .replay_skips = true}, max_segments);
+    ASSERT_EQ(again.out, got.out) << input;
+    const auto summary = explain_string(input, {.summary = true}, max_segments);
+    ASSERT_EQ(summary.out, "") << input;
+    ASSERT_EQ(summary.totals.passed, got.totals.passed) << input;
     sum.cases += got.totals.cases;
     sum.reached += got.totals.reached;
     sum.unreachable += got.totals.unreachable;

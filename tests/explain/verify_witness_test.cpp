@@ -1,6 +1,7 @@
 // The witness check on its own: the worked example's witness passes, and every witness wrong by
 // one unit in any field of any row, or by a row dropped, added or moved, or with a wrong answer,
-// is rejected. Also the -1 answers and the two tolerance cases.
+// is rejected. Also the -1 answers and the two tolerance cases. The quick checks never pass a
+// witness the exact check rejects.
 #include "explain/verify_witness.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,27 @@ const std::vector<witness_row> witness = {
     {example[0], 0, 2, 1}, {example[1], 2, 0, 1}, {example[2], 0, 2, 1}, {example[3], 2, 0, 3}};
 const char* const answer = "4.666666666666667\n";
 
+// check_reached, with the quick check on the same witness, which may pass only where it passes.
+verdict judged(int32_t k, int32_t t, const std::vector<timeline_segment>& truth,
+               const std::vector<witness_row>& rows, const char* printed) {
+  witness_check check(k, t);
+  for (size_t i = 0; i < truth.size(); ++i)
+    check.add(truth[i], i < rows.size() ? &rows[i] : nullptr);
+  const verdict v = check_reached(k, t, truth, rows, printed);
+  if (check.reached_quickly(printed)) {
+    EXPECT_TRUE(v.ok) << "the quick check passes where the exact one fails: " << v.failure;
+  }
+  return v;
+}
+
 TEST(VerifyWitness, TheWorkedExamplePasses) {
-  const verdict v = check_reached(2, 12, example, witness, answer);
+  const verdict v = judged(2, 12, example, witness, answer);
   ASSERT_TRUE(v.ok) << v.failure;
+  witness_check check(2, 12);
+  for (size_t i = 0; i < example.size(); ++i) {
+    check.add(example[i], i < witness.size() ? &witness[i] : nullptr);
+  }
+  EXPECT_TRUE(check.reached_quickly(answer));
   EXPECT_EQ(v.time, mpq_class(14, 3));
   EXPECT_EQ(v.score, 12);
 }
@@ -36,13 +55,12 @@ TEST(VerifyWitness, EveryFieldOffByOneIsRejected) {
       for (const auto field : places) {
         std::vector<witness_row> wrong = witness;
         wrong[r].seg.*field += delta;
-        EXPECT_FALSE(check_reached(2, 12, example, wrong, answer).ok)
-            << "row " << r << " delta " << delta;
+        EXPECT_FALSE(judged(2, 12, example, wrong, answer).ok) << "row " << r << " delta " << delta;
       }
       for (const auto field : parts) {
         std::vector<witness_row> wrong = witness;
         wrong[r].*field += delta;
-        const verdict v = check_reached(2, 12, example, wrong, answer);
+        const verdict v = judged(2, 12, example, wrong, answer);
         EXPECT_FALSE(v.ok) << "row " << r << " part delta " << delta;
       }
     }
@@ -64,7 +82,7 @@ TEST(VerifyWitness, RowsDroppedAddedOrMovedAreRejected) {
   const std::vector<std::vector<witness_row>> wrong = {without(0), without(1), without(3), swapped,
                                                        longer,     beyond,     {}};
   for (size_t i = 0; i < wrong.size(); ++i) {
-    EXPECT_FALSE(check_reached(2, 12, example, wrong[i], answer).ok) << i;
+    EXPECT_FALSE(judged(2, 12, example, wrong[i], answer).ok) << i;
   }
 }
 
@@ -108,16 +126,24 @@ TEST(VerifyWitness, AnswersAndTolerance) {
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     const row& r = rows[i];
-    EXPECT_EQ(check_reached(r.k, r.t, r.truth, r.rows, r.answer).ok, r.ok) << i;
+    EXPECT_EQ(judged(r.k, r.t, r.truth, r.rows, r.answer).ok, r.ok) << i;
   }
 }
 
 TEST(VerifyWitness, MinusOneNeedsTheWholeCaseBelowTheTarget) {
+  // The exact verdict; the quick check may pass only where it passes.
   auto unreachable = [](int32_t t, const char* printed) {
     witness_check check(2, t);
     for (const auto& s : example) check.add(s, nullptr);
-    return check.unreachable(printed);
+    const verdict v = check.unreachable(printed);
+    if (check.unreachable_quickly(printed)) {
+      EXPECT_TRUE(v.ok) << t << " " << printed;
+    }
+    return v;
   };
+  witness_check quick(2, 20);
+  for (const auto& s : example) quick.add(s, nullptr);
+  EXPECT_TRUE(quick.unreachable_quickly("-1.000000000000000\n"));
   const verdict v = unreachable(20, "-1.000000000000000\n");
   EXPECT_TRUE(v.ok) << v.failure;
   EXPECT_EQ(v.score, 16);
@@ -126,6 +152,7 @@ TEST(VerifyWitness, MinusOneNeedsTheWholeCaseBelowTheTarget) {
   witness_check with_rows(2, 20);
   with_rows.add(example[0], &witness[0]);
   EXPECT_FALSE(with_rows.unreachable("-1.000000000000000\n").ok);
+  EXPECT_FALSE(with_rows.unreachable_quickly("-1.000000000000000\n"));
 }
 
 }  // namespace

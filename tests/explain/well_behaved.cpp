@@ -5,13 +5,15 @@
 #include <random>
 #include <string>
 
+#include "support/random_source.h"
+
 namespace vesqor::explain_test {
 
 namespace {
 
-class builder {
+class builder : private test::random_source {
  public:
-  explicit builder(uint64_t seed) : rng_(seed) {}
+  explicit builder(uint64_t seed) : random_source(seed) {}
 
   std::string file() {
     const int cases = 1 + pick(4);
@@ -20,10 +22,6 @@ class builder {
   }
 
  private:
-  int64_t between(int64_t lo, int64_t hi) {
-    return lo + static_cast<int64_t>(rng_() % static_cast<uint64_t>(hi - lo + 1));
-  }
-  int pick(int n) { return static_cast<int>(between(0, n - 1)); }
   void put(int64_t v, char sep = ' ') { text_ += std::to_string(v) + sep; }
 
   int64_t speedup() {
@@ -100,7 +98,6 @@ class builder {
     text_ += segs;
   }
 
-  std::mt19937_64 rng_;
   std::string text_;
 };
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <random>
 
+#include "support/random_source.h"
+
 namespace vesqor::oracle {
 
 namespace {
@@ -41,9 +43,9 @@ bool in_order(const item& it) {
   return true;
 }
 
-class builder {
+class builder : private test::random_source {
  public:
-  explicit builder(uint64_t seed) : rng_(seed) {}
+  explicit builder(uint64_t seed) : random_source(seed) {}
 
   test_case well_behaved() {
     pos_scale_ = pick(3);
@@ -81,11 +83,6 @@ class builder {
   }
 
  private:
-  int pick(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
-  bool chance(int one_in) { return pick(one_in) == 0; }
-  int64_t between(int64_t lo, int64_t hi) {
-    return lo + static_cast<int64_t>(rng_() % static_cast<uint64_t>(hi - lo + 1));
-  }
   static int32_t narrow(int64_t v) { return static_cast<int32_t>(v); }
 
   void rate_pool() {
@@ -240,7 +237,7 @@ class builder {
   // at least one item is out of order or overlaps.
   void disorder(test_case& c) {
     for (item& it : c.items) {
-      if (chance(2)) std::shuffle(it.segs.begin(), it.segs.end(), rng_);
+      if (chance(2)) std::shuffle(it.segs.begin(), it.segs.end(), engine());
       if (chance(3)) {
         for (listed_segment& g : it.segs) {
           int64_t a = between(0, it.len), b = between(0, it.len);
@@ -260,7 +257,6 @@ class builder {
     c.items.insert(c.items.begin() + pick(static_cast<int>(c.items.size()) + 1), it);
   }
 
-  std::mt19937_64 rng_;
   int pos_scale_ = 0, rate_scale_ = 0;
   std::vector<int64_t> pool_;
 };

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/random_source.h"
+
 namespace vesqor::reference {
 
 namespace {
@@ -13,9 +15,9 @@ namespace {
 constexpr int64_t int_min = -2147483647 - 1;
 constexpr int64_t int_max = 2147483647;
 
-class file_builder {
+class file_builder : private test::random_source {
  public:
-  explicit file_builder(uint64_t seed) : rng_(seed) {}
+  explicit file_builder(uint64_t seed) : random_source(seed) {}
 
   std::string build() {
     const int cases = 1 + pick(4);
@@ -31,12 +33,6 @@ class file_builder {
   }
 
  private:
-  int pick(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
-  bool chance(int one_in) { return pick(one_in) == 0; }
-  int64_t between(int64_t lo, int64_t hi) {
-    return lo + static_cast<int64_t>(rng_() % static_cast<uint64_t>(hi - lo + 1));
-  }
-
   std::string separator() {
     static const char* const seps[] = {" ", " ", " ", "\n", "\t", "\r\n", "  ", "\v", "\f"};
     return seps[pick(9)];
@@ -152,7 +148,6 @@ class file_builder {
     }
   }
 
-  std::mt19937_64 rng_;
   std::vector<std::string> tokens_;
 };
 

@@ -1,0 +1,82 @@
+// The progress line's thread: sleeps a quarter of a second at a time, then rewrites the line
+// ("\r", text, erase to the end of the line). About 20 microseconds per refresh.
+#include "cli/progress_line.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vesqor {
+
+namespace {
+
+std::string megabytes(uint64_t bytes) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return buf;
+}
+
+void put(int fd, const std::string& s) {
+  const ssize_t ignored = ::write(fd, s.data(), s.size());
+  static_cast<void>(ignored);  // a terminal that cannot be written shows nothing: no harm done
+}
+
+}  // namespace
+
+std::string progress_text(const char* name, uint64_t done, uint64_t total, double seconds) {
+  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+  std::string s = std::string(name) + ": " + megabytes(done);
+  if (total != 0) {
+    s += " of " + megabytes(total) + " (" +
+         std::to_string(done >= total ? 100 : done * 100 / total) + "%)";
+  }
+  s += ", " + megabytes(static_cast<uint64_t>(rate)) + "/s";
+  if (total != 0 && rate > 0) {
+    const auto left =
+        static_cast<uint64_t>(static_cast<double>(total > done ? total - done : 0) / rate + 0.5);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, ", %llu:%02llu left", static_cast<unsigned long long>(left / 60),
+                  static_cast<unsigned long long>(left % 60));
+    s += buf;
+  }
+  return s;
+}
+
+progress_line::progress_line(const char* name, int input, uint64_t total, bool writes_as_it_goes,
+                             int out, clock::duration after, clock::duration every)
+    : name_(name), input_(input), total_(total), out_(out), after_(after), every_(every) {
+  if (::isatty(out_) == 1 && !(writes_as_it_goes && ::isatty(1) == 1)) {
+    thread_ = std::thread([this] { run(); });
+  }
+}
+
+progress_line::~progress_line() {
+  if (!thread_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void progress_line::run() {
+  bool shown = false;
+  uint64_t done = 0;  // the furthest offset seen: a pass that reads a part again does not count
+  std::unique_lock<std::mutex> lock(mutex_);
+  clock::time_point next = start_ + after_;
+  while (!wake_.wait_until(lock, next, [this] { return stop_; })) {
+    const off_t at = ::lseek(input_, 0, SEEK_CUR);
+    const double seconds = std::chrono::duration<double>(clock::now() - start_).count();
+    if (at >= 0) {
+      done = std::max(done, static_cast<uint64_t>(at));
+      put(out_, "\r" + progress_text(name_, done, total_, seconds) + "\033[K");
+      shown = true;
+    }
+    next += every_;
+  }
+  if (shown) put(out_, "\r\033[K");
+}
+
+}  // namespace vesqor

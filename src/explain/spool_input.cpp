@@ -1,0 +1,74 @@
+// The spool: O_TMPFILE where the file system has it, else a file made by mkstemp and unlinked at
+// once; read(2) and write(2) through a 1 MiB buffer, retried on EINTR and short writes.
+#include "explain/spool_input.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace vesqor::explain {
+
+namespace {
+
+constexpr size_t buffer_size = size_t{1} << 20;
+
+// A new file without a name in dir; -1 with errno set when none can be made.
+int nameless_file(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
+  std::string path = dir + "/vesqor-explain-XXXXXX";
+  const int named = ::mkostemp(path.data(), O_CLOEXEC);
+  if (named >= 0) ::unlink(path.c_str());
+  return named;
+}
+
+bool write_all(int fd, const char* p, size_t n) {
+  while (n != 0) {
+    const ssize_t put = ::write(fd, p, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = ENOSPC;
+      return false;
+    }
+    p += put;
+    n -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
+
+int spool_input(int from, uint64_t& size, std::string& error) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string dir = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  const int fd = nameless_file(dir);
+  if (fd < 0) {
+    error = "cannot make a temporary file in " + dir + ": " + std::strerror(errno);
+    return -1;
+  }
+  const std::unique_ptr<char[]> buffer(new char[buffer_size]);
+  size = 0;
+  for (;;) {
+    const ssize_t got = ::read(from, buffer.get(), buffer_size);
+    if (got == 0) break;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = std::strerror(errno);
+    } else if (!write_all(fd, buffer.get(), static_cast<size_t>(got))) {
+      error = "cannot copy the input into a temporary file in " + dir + ": " + std::strerror(errno);
+    } else {
+      size += static_cast<uint64_t>(got);
+      continue;
+    }
+    ::close(fd);
+    return -1;
+  }
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+}  // namespace vesqor::explain
