@@ -1,5 +1,6 @@
-// Buffer refills for int_reader: read(2) into a 256 KiB buffer, small enough to stay in the cache,
-// retried on EINTR; a read error ends the input like the end of file does.
+// int_reader away from its batches: a batch scanned, one number read byte by byte, and buffer
+// refills: read(2) into a 256 KiB buffer, small enough to stay in the cache, retried on EINTR; a
+// read error ends the input like the end of file does.
 #include "input/int_reader.h"
 
 #include <unistd.h>
@@ -12,9 +13,49 @@ namespace {
 constexpr size_t buffer_size = size_t{256} << 10;
 }
 
-int_reader::int_reader(int fd) : fd_(fd), buffer_(new char[buffer_size]) {}
+int_reader::int_reader(int fd, const number_scan* scan)
+    : fd_(fd), buffer_(new char[buffer_size]), scan_(scan ? scan->scan : nullptr) {}
 
-int_reader::int_reader(const char* data, size_t size) : begin_(data), p_(data), end_(data + size) {}
+int_reader::int_reader(const char* data, size_t size, const number_scan* scan)
+    : begin_(data), p_(data), end_(data + size), scan_(scan ? scan->scan : nullptr) {}
+
+bool int_reader::read_next(int32_t& out) {
+  next_ = count_ = 0;
+  if (scan_ != nullptr && !failed_) {
+    const char* const from = p_;
+    count_ = scan_(p_, end_, values_, ends_, batch_size);
+    if (count_ != 0) {
+      batch_at_ = buffer_base_ + static_cast<uint64_t>(from - begin_);
+      next_ = 1;
+      out = values_[0];
+      return true;
+    }
+  }
+  return read_one(out);
+}
+
+bool int_reader::read_one(int32_t& out) {
+  if (failed_) return false;
+  for (;;) {
+    if (p_ == end_ && !refill()) return fail();
+    if (!is_c_space(*p_)) break;
+    ++p_;
+  }
+  bool negative = false;
+  if (*p_ == '-' || *p_ == '+') {
+    negative = *p_ == '-';
+    ++p_;
+    if (p_ == end_ && !refill()) return fail();
+  }
+  if (!is_dec_digit(*p_)) return fail();
+  uint32_t value = 0;
+  do {
+    value = value * 10 + static_cast<uint32_t>(*p_ - '0');
+    ++p_;
+  } while ((p_ != end_ || refill()) && is_dec_digit(*p_));
+  out = static_cast<int32_t>(negative ? 0u - value : value);
+  return true;
+}
 
 bool int_reader::refill() {
   if (fd_ < 0) return false;
