@@ -24,11 +24,12 @@ int main(int argc, char** argv) {
   int64_t sum = 0;
   {
     vesqor::int_reader in(fd);
-    int32_t v = 0;
+    int32_t v[64];
     // The sum is printed, so the reads cannot be optimised away.
-    while (in.read(v)) {
-      ++count;
-      sum += v;
+    for (size_t got = 1; got != 0;) {
+      got = in.read(v);
+      count += got;
+      for (size_t i = 0; i < got; ++i) sum += v[i];
     }
   }
   ::close(fd);

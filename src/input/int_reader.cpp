@@ -34,6 +34,23 @@ bool int_reader::read_next(int32_t& out) {
   return read_one(out);
 }
 
+// What the batch holds, then a new batch or a number read byte by byte, and so on.
+size_t int_reader::read_spread(std::span<int32_t> out) {
+  size_t k = 0;
+  while (k != out.size()) {
+    if (next_ == count_) {
+      if (!read_next(out[k])) break;
+      ++k;
+      continue;
+    }
+    const size_t take = std::min(count_ - next_, out.size() - k);
+    std::copy_n(values_ + next_, take, out.data() + k);
+    next_ += take;
+    k += take;
+  }
+  return k;
+}
+
 bool int_reader::read_one(int32_t& out) {
   if (failed_) return false;
   for (;;) {

@@ -3,9 +3,11 @@
 // number_scan_test.cpp.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "input/byte_class.h"
 #include "input/number_scan.h"
@@ -37,6 +39,18 @@ class int_reader {
     return read_next(out);
   }
 
+  // Reads up to out.size() numbers, stopping at the first failed read; returns how many were
+  // read and leaves the rest of out unchanged. One bounds check for all of them where the batch
+  // holds them.
+  size_t read(std::span<int32_t> out) {
+    if (count_ - next_ >= out.size()) {
+      std::copy_n(values_ + next_, out.size(), out.data());
+      next_ += out.size();
+      return out.size();
+    }
+    return read_spread(out);
+  }
+
   bool failed() const { return failed_; }
 
   // Bytes consumed so far: up to the end of the last number read, or up to the byte a failed
@@ -50,6 +64,7 @@ class int_reader {
   static constexpr size_t batch_size = 512;
 
   bool read_next(int32_t& out);
+  size_t read_spread(std::span<int32_t> out);
   bool read_one(int32_t& out);
   bool fail() {
     failed_ = true;

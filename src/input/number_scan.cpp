@@ -24,7 +24,7 @@ using scan_detail::convert_each;
 using scan_detail::scan_blocks;
 
 // 16 bytes at a time. Bytes from 0x80 compare as negative, so the signed range tests hold.
-__attribute__((target("sse2"))) inline byte_masks classify_sse2(const char* p) {
+__attribute__((target("sse2"), always_inline)) inline byte_masks classify_sse2(const char* p) {
   byte_masks m{0, 0, 0, 0};
   for (int i = 0; i < 4; ++i) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
@@ -44,7 +44,7 @@ __attribute__((target("sse2"))) inline byte_masks classify_sse2(const char* p) {
   return m;
 }
 
-__attribute__((target("avx2"))) inline byte_masks classify_avx2(const char* p) {
+__attribute__((target("avx2"), always_inline)) inline byte_masks classify_avx2(const char* p) {
   byte_masks m{0, 0, 0, 0};
   for (int i = 0; i < 2; ++i) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
@@ -65,7 +65,8 @@ __attribute__((target("avx2"))) inline byte_masks classify_avx2(const char* p) {
   return m;
 }
 
-__attribute__((target("avx512f,avx512bw"))) inline byte_masks classify_avx512(const char* p) {
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline byte_masks classify_avx512(
+    const char* p) {
   const __m512i x = _mm512_loadu_si512(p);
   const __mmask64 digit =
       _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8('0')), _mm512_set1_epi8(9));
@@ -79,9 +80,32 @@ __attribute__((target("avx512f,avx512bw"))) inline byte_masks classify_avx512(co
 
 #define VESQOR_AVX512_TARGET "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2"
 
+// Numbers 16g to 16g + 15 of the block, each of at most 4 digits, as convert_group does with
+// 4-byte lanes: pairs and quads combined by two multiply-adds.
+__attribute__((target(VESQOR_AVX512_TARGET), always_inline)) inline void convert_short_group(
+    __m512i block, __m512i firsts, __m512i lasts, uint64_t negative, unsigned g, int32_t* values) {
+  const __m512i spread = _mm512_add_epi8(
+      _mm512_set1_epi32(static_cast<int>(0x01010101u * 16 * g)),
+      _mm512_set_epi32(0x0f0f0f0f, 0x0e0e0e0e, 0x0d0d0d0d, 0x0c0c0c0c, 0x0b0b0b0b, 0x0a0a0a0a,
+                       0x09090909, 0x08080808, 0x07070707, 0x06060606, 0x05050505, 0x04040404,
+                       0x03030303, 0x02020202, 0x01010101, 0));
+  // Byte j of a number's lane is the block's byte last - 3 + j, or 0 before its first digit.
+  const __m512i last = _mm512_permutexvar_epi8(spread, lasts);
+  const __m512i first = _mm512_permutexvar_epi8(spread, firsts);
+  const __m512i at_byte = _mm512_add_epi8(last, _mm512_set1_epi32(0x00fffefd));
+  const __mmask64 inside = _mm512_cmpge_epi8_mask(at_byte, first);
+  const __m512i digits = _mm512_and_si512(_mm512_maskz_permutexvar_epi8(inside, at_byte, block),
+                                          _mm512_set1_epi8(0x0f));
+  const __m512i pairs = _mm512_maddubs_epi16(digits, _mm512_set1_epi16(0x010a));
+  __m512i v = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
+  const __mmask16 neg = static_cast<__mmask16>(negative >> (16 * g));
+  v = _mm512_mask_sub_epi32(v, neg, _mm512_setzero_si512(), v);
+  _mm512_storeu_si512(values + 16 * g, v);
+}
+
 // Numbers 8g to 8g + 7 of the block: each number's digits moved into the top of its own 8-byte
 // lane (zeros before them), then pairs, quads and halves combined by multiply-adds.
-__attribute__((target(VESQOR_AVX512_TARGET))) inline void convert_group(
+__attribute__((target(VESQOR_AVX512_TARGET), always_inline)) inline void convert_group(
     __m512i block, __m512i firsts, __m512i lasts, uint64_t negative, unsigned g, int32_t* values) {
   const __m512i spread =
       _mm512_add_epi8(_mm512_set1_epi64(static_cast<long long>(0x0101010101010101ull * 8 * g)),
@@ -108,7 +132,7 @@ __attribute__((target(VESQOR_AVX512_TARGET))) inline void convert_group(
 
 // Up to 32 numbers of at most 8 digits at once, their first and last digit positions packed into
 // bytes. A block with a longer number takes convert_each.
-__attribute__((target(VESQOR_AVX512_TARGET))) inline size_t convert_avx512(
+__attribute__((target(VESQOR_AVX512_TARGET), always_inline)) inline size_t convert_avx512(
     const char* p, block_numbers_at b, int32_t* values, uint32_t* ends, uint32_t at) {
   const size_t n = static_cast<size_t>(__builtin_popcountll(b.last_digits));
   if (n == 0) return 0;
@@ -125,14 +149,20 @@ __attribute__((target(VESQOR_AVX512_TARGET))) inline size_t convert_avx512(
   }
   const __m512i block = _mm512_loadu_si512(p);
   const uint64_t negative = _pext_u64(b.negative, b.first_digits);
-  // Two groups of 8 numbers, then two more where there are more than 16: the count varies from
-  // block to block, the branch on it much less.
-  convert_group(block, firsts, lasts, negative, 0, values);
-  convert_group(block, firsts, lasts, negative, 1, values);
-  if (n > 16) {
-    convert_group(block, firsts, lasts, negative, 2, values);
-    convert_group(block, firsts, lasts, negative, 3, values);
+  // Groups of 16 or 8 numbers, the first ones always, the others where there are more than 16:
+  // the count varies from block to block, the branch on it much less.
+  if (_mm512_cmpgt_epu8_mask(lens, _mm512_set1_epi8(3)) == 0) {
+    convert_short_group(block, firsts, lasts, negative, 0, values);
+    if (n > 16) convert_short_group(block, firsts, lasts, negative, 1, values);
+  } else {
+    convert_group(block, firsts, lasts, negative, 0, values);
+    convert_group(block, firsts, lasts, negative, 1, values);
+    if (n > 16) {
+      convert_group(block, firsts, lasts, negative, 2, values);
+      convert_group(block, firsts, lasts, negative, 3, values);
+    }
   }
+  // The ends: at + 1 + the position of each last digit.
   const __m512i to_end = _mm512_set1_epi32(static_cast<int>(at + 1));
   _mm512_storeu_si512(
       ends, _mm512_add_epi32(_mm512_cvtepu8_epi32(_mm512_castsi512_si128(lasts)), to_end));
