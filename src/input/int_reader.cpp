@@ -1,6 +1,6 @@
 // int_reader away from its batches: a batch scanned, one number read byte by byte, and buffer
-// refills: read(2) into a 256 KiB buffer, small enough to stay in the cache, retried on EINTR; a
-// read error ends the input like the end of file does.
+// refills: read(2) into the 256 KiB buffer, retried on EINTR; a read error ends the input like
+// the end of file does. O(1) per byte.
 #include "input/int_reader.h"
 
 #include <unistd.h>
@@ -8,10 +8,6 @@
 #include <cerrno>
 
 namespace vesqor {
-
-namespace {
-constexpr size_t buffer_size = size_t{256} << 10;
-}
 
 int_reader::int_reader(int fd, const number_scan* scan)
     : fd_(fd), buffer_(new char[buffer_size]), scan_(scan ? scan->scan : nullptr) {}

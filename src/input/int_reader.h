@@ -25,6 +25,9 @@ namespace vesqor {
 // number) one number is read byte by byte, which is also the whole reader without a scan.
 class int_reader {
  public:
+  // The bytes of the file buffer, small enough to stay in the cache.
+  static constexpr size_t buffer_size = size_t{256} << 10;
+
   // Reads the descriptor until end of file or a read error; does not close it.
   explicit int_reader(int fd, const number_scan* scan = fastest_number_scan());
   // Reads the bytes [data, data + size), which must outlive the reader.
