@@ -176,5 +176,50 @@ TEST(NumberScan, AgreesAcrossFileBufferRefills) {
   }
 }
 
+// skip(k) against k reads whose values are dropped: same success, offset and failure, on texts
+// of many small numbers and of long runs, with counts from 0 to past the end of the text.
+TEST(NumberScan, SkipAgreesWithReads) {
+  std::mt19937 rng(1617);
+  const char* gaps[] = {" ", "\n", "\r\n", "\t ", "-", "+"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = std::uniform_int_distribution<int>(0, round % 5 == 0 ? 3000 : 200)(rng);
+    for (int i = 0; i < count; ++i) {
+      text += gaps[rng() % (i == 0 ? 4 : 6)];
+      const int width = std::uniform_int_distribution<int>(1, rng() % 30 == 0 ? 70 : 4)(rng);
+      for (int k = 0; k < width; ++k) text += static_cast<char>('0' + rng() % 10);
+    }
+    if (round % 3 == 0 && !text.empty()) text.insert(rng() % text.size(), rng() % 2 ? "x" : "- ");
+    std::vector<uint64_t> steps;
+    for (int left = count + 2; left > 0;) {
+      const int step = std::uniform_int_distribution<int>(0, rng() % 4 == 0 ? 600 : 12)(rng);
+      steps.push_back(static_cast<uint64_t>(step));
+      left -= step + 1;
+    }
+    // Each step skips some numbers, then reads one.
+    const auto walk = [&](const number_scan* scan, bool by_skip) {
+      int_reader in(text.data(), text.size(), scan);
+      std::vector<std::pair<int64_t, uint64_t>> seen;
+      for (const uint64_t step : steps) {
+        bool ok = true;
+        int32_t v = 0;
+        if (by_skip) {
+          ok = in.skip(step);
+        } else {
+          for (uint64_t k = 0; k < step && ok; ++k) ok = in.read(v);
+        }
+        seen.emplace_back(ok ? -1 : -2, in.offset());
+        seen.emplace_back(in.read(v) ? v : int64_t{-3}, in.offset());
+      }
+      return seen;
+    };
+    const auto expected = walk(nullptr, false);
+    EXPECT_EQ(walk(nullptr, true), expected) << printable(text);
+    for (const number_scan& scan : number_scans()) {
+      EXPECT_EQ(walk(&scan, true), expected) << scan.name << ": " << printable(text);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vesqor

@@ -10,10 +10,17 @@
 namespace vesqor {
 
 int_reader::int_reader(int fd, const number_scan* scan)
-    : fd_(fd), buffer_(new char[buffer_size]), scan_(scan ? scan->scan : nullptr) {}
+    : fd_(fd),
+      buffer_(new char[buffer_size]),
+      scan_(scan ? scan->scan : nullptr),
+      skip_(scan ? scan->skip : nullptr) {}
 
 int_reader::int_reader(const char* data, size_t size, const number_scan* scan)
-    : begin_(data), p_(data), end_(data + size), scan_(scan ? scan->scan : nullptr) {}
+    : begin_(data),
+      p_(data),
+      end_(data + size),
+      scan_(scan ? scan->scan : nullptr),
+      skip_(scan ? scan->skip : nullptr) {}
 
 bool int_reader::read_next(int32_t& out) {
   next_ = count_ = 0;
@@ -45,6 +52,24 @@ size_t int_reader::read_spread(std::span<int32_t> out) {
     k += take;
   }
   return k;
+}
+
+// The batch first, then blocks counted by the skip where one runs, and a number read byte by
+// byte wherever it stops.
+bool int_reader::skip_spread(uint64_t count) {
+  const uint64_t batched = std::min<uint64_t>(count, count_ - next_);
+  next_ += batched;
+  count -= batched;
+  if (count == 0) return true;
+  next_ = count_ = 0;
+  while (!failed_) {
+    if (skip_ != nullptr) count -= skip_(p_, end_, count);
+    if (count == 0) return true;
+    int32_t v = 0;
+    if (!read_one(v)) return false;
+    --count;
+  }
+  return false;
 }
 
 bool int_reader::read_one(int32_t& out) {

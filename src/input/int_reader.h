@@ -54,6 +54,16 @@ class int_reader {
     return read_spread(out);
   }
 
+  // Reads count numbers as read() would and drops them, without converting those past the
+  // batch; false when a read fails (the offset is then where it stopped).
+  bool skip(uint64_t count) {
+    if (count_ - next_ >= count) {
+      next_ += static_cast<size_t>(count);
+      return true;
+    }
+    return skip_spread(count);
+  }
+
   bool failed() const { return failed_; }
 
   // Bytes consumed so far: up to the end of the last number read, or up to the byte a failed
@@ -68,6 +78,7 @@ class int_reader {
 
   bool read_next(int32_t& out);
   size_t read_spread(std::span<int32_t> out);
+  bool skip_spread(uint64_t count);
   bool read_one(int32_t& out);
   bool fail() {
     failed_ = true;
@@ -83,6 +94,7 @@ class int_reader {
   const char* end_ = nullptr;
   bool failed_ = false;
   scan_fn scan_ = nullptr;
+  skip_fn skip_ = nullptr;
   // The batch: values_[next_, count_) are still to be read; ends_ are offsets from batch_at_.
   size_t next_ = 0;
   size_t count_ = 0;

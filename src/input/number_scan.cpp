@@ -191,6 +191,22 @@ __attribute__((target(VESQOR_AVX512_TARGET))) size_t scan_avx512(const char*& po
   return scan_blocks(pos, end, values, ends, room, classify_avx512, convert_avx512);
 }
 
+__attribute__((target("sse2"))) uint64_t skip_sse2(const char*& pos, const char* end,
+                                                   uint64_t count) {
+  return scan_detail::skip_blocks(pos, end, count, classify_sse2);
+}
+
+__attribute__((target("avx2,bmi,bmi2"))) uint64_t skip_avx2(const char*& pos, const char* end,
+                                                            uint64_t count) {
+  return scan_detail::skip_blocks(pos, end, count, classify_avx2);
+}
+
+__attribute__((target(VESQOR_AVX512_TARGET))) uint64_t skip_avx512(const char*& pos,
+                                                                   const char* end,
+                                                                   uint64_t count) {
+  return scan_detail::skip_blocks(pos, end, count, classify_avx512);
+}
+
 struct scan_table {
   number_scan scans[3];
   size_t count = 0;
@@ -199,15 +215,15 @@ struct scan_table {
 scan_table supported_scans() {
   __builtin_cpu_init();
   scan_table t;
-  t.scans[t.count++] = {"sse2", scan_sse2};
+  t.scans[t.count++] = {"sse2", scan_sse2, skip_sse2};
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
       __builtin_cpu_supports("bmi2")) {
-    t.scans[t.count++] = {"avx2", scan_avx2};
+    t.scans[t.count++] = {"avx2", scan_avx2, skip_avx2};
   }
   if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
       __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
       __builtin_cpu_supports("bmi2")) {
-    t.scans[t.count++] = {"avx512vbmi2", scan_avx512};
+    t.scans[t.count++] = {"avx512vbmi2", scan_avx512, skip_avx512};
   }
   return t;
 }

@@ -16,9 +16,15 @@ namespace vesqor {
 using scan_fn = size_t (*)(const char*& pos, const char* end, int32_t* values, uint32_t* ends,
                            size_t room);
 
+// Skips up to count numbers from pos as int_reader reads them, without converting them; returns
+// how many it skipped and moves pos just past the last of them (or leaves it, having skipped
+// none). Stops early before a byte where a read fails and when fewer than 65 bytes are left.
+using skip_fn = uint64_t (*)(const char*& pos, const char* end, uint64_t count);
+
 struct number_scan {
-  const char* name;  // "sse2", "avx2", "avx512bw"
+  const char* name;  // "sse2", "avx2", "avx512vbmi2"
   scan_fn scan;
+  skip_fn skip;
 };
 
 // The scans this processor can run, slowest first; empty off x86-64.

@@ -123,4 +123,40 @@ inline __attribute__((always_inline)) size_t scan_blocks(const char*& pos, const
   return n;
 }
 
+// Skips up to `count` numbers from p as int_reader reads them, counting the last digits of each
+// block while at least 65 bytes are left (the byte after a block tells whether its last digit
+// ends a number); returns how many it skipped. Blocks follow each other at fixed steps, so no
+// block waits for the one before it; one may start inside a number, whose last digit is then
+// counted where it lies. Moves p just past the last number skipped; having skipped fewer, also
+// where it stops for a byte where a read would fail or for the end of the bytes. Nothing is
+// converted.
+template <class Classify>
+inline __attribute__((always_inline)) uint64_t skip_blocks(const char*& pos, const char* end,
+                                                           uint64_t count, Classify classify) {
+  const char* p = pos;
+  uint64_t skipped = 0;
+  while (static_cast<size_t>(end - p) > 64 && skipped != count) {
+    const byte_masks m = classify(p);
+    const uint64_t digit_after =
+        (m.digit >> 1) |
+        (static_cast<uint64_t>(static_cast<unsigned char>(p[64] - '0') < 10) << 63);
+    const uint64_t bad = ~(m.digit | m.space | m.sign) | (m.sign & ~digit_after);
+    uint64_t lasts = m.digit & ~digit_after;
+    // Before a byte where a read fails every number is whole: a number open at p ends before it.
+    if (bad != 0) lasts &= (uint64_t{1} << __builtin_ctzll(bad)) - 1;
+    const uint64_t here = static_cast<uint64_t>(__builtin_popcountll(lasts));
+    if (here >= count - skipped) {
+      // The last one to skip ends in this block: drop the ones before it.
+      for (uint64_t k = count - skipped; k != 1; --k) lasts &= lasts - 1;
+      pos = p + __builtin_ctzll(lasts) + 1;
+      return count;
+    }
+    skipped += here;
+    if (lasts != 0) pos = p + 64 - __builtin_clzll(lasts);
+    if (bad != 0) break;
+    p += 64;
+  }
+  return skipped;
+}
+
 }  // namespace vesqor::scan_detail
