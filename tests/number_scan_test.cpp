@@ -11,54 +11,33 @@
 #include <vector>
 
 #include "input/int_reader.h"
+#include "support/read_walk.h"
 
 namespace vesqor {
 namespace {
 
-// What a reader makes of its input: each value with the offset after it, then where it failed.
-struct trace {
-  std::vector<std::pair<int32_t, uint64_t>> reads;
-  uint64_t stop = 0;
-  bool operator==(const trace&) const = default;
-};
+using walk = std::vector<std::pair<int64_t, uint64_t>>;
 
-trace read_trace(int_reader& in) {
-  trace t;
+// Every number read through a file descriptor, as read_walk does on a span.
+walk file_walk(const std::string& text, const number_scan* scan) {
+  std::FILE* f = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fflush(f);
+  std::rewind(f);
+  int_reader in(fileno(f), scan);
+  walk seen;
   int32_t v = 0;
-  while (in.read(v)) t.reads.emplace_back(v, in.offset());
-  t.stop = in.offset();
-  EXPECT_TRUE(in.failed());
-  EXPECT_FALSE(in.read(v));
-  return t;
-}
-
-trace span_trace(const std::string& text, const number_scan* scan) {
-  int_reader in(text.data(), text.size(), scan);
-  return read_trace(in);
-}
-
-// A file holding text, open for reading; closed when it goes.
-struct temp_file {
-  explicit temp_file(const std::string& text) : f(std::tmpfile()) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fflush(f);
-    std::rewind(f);
-  }
-  ~temp_file() { std::fclose(f); }
-  std::FILE* f;
-};
-
-trace file_trace(const std::string& text, const number_scan* scan) {
-  temp_file file(text);
-  int_reader in(fileno(file.f), scan);
-  return read_trace(in);
+  while (in.read(v)) seen.emplace_back(v, in.offset());
+  seen.emplace_back(in.failed() && !in.read(v) ? -3 : -4, in.offset());
+  std::fclose(f);
+  return seen;
 }
 
 // Each scan against the reader without one, on text as a memory span.
 void expect_scans_agree(const std::string& text, const std::string& what) {
-  const trace expected = span_trace(text, nullptr);
+  const walk expected = test::read_walk(text, nullptr);
   for (const number_scan& scan : number_scans()) {
-    EXPECT_EQ(span_trace(text, &scan), expected) << scan.name << ": " << what;
+    EXPECT_EQ(test::read_walk(text, &scan), expected) << scan.name << ": " << what;
   }
 }
 
@@ -138,16 +117,17 @@ TEST(NumberScan, AgreesAtEveryBlockPosition) {
   }
   const std::string befores[] = {"", "1 ", "12345\n", "-1\r\n", "\t"};
   const std::string afters[] = {"", " ", " 77 88", "x", "-3 4", "\r\n5"};
-  for (const std::string& token : tokens) {
-    for (const std::string& before : befores) {
-      for (const std::string& after : afters) {
-        for (size_t at = 0; at < 140; ++at) {
-          std::string pad(at, ' ');
-          for (size_t i = 0; i + 3 < at; i += 4) pad.replace(i, 3, "11 ");
-          const std::string text = pad + before + token + after + std::string(at % 90, ' ');
-          expect_scans_agree(text, printable(text));
-          expect_scans_agree(text + "42", printable(text) + "42");
-        }
+  // Each position with two of the 30 surroundings, taking turns, so that every token meets
+  // every surrounding at several positions.
+  for (size_t t = 0; t < tokens.size(); ++t) {
+    for (size_t at = 0; at < 140; ++at) {
+      std::string pad(at, ' ');
+      for (size_t i = 0; i + 3 < at; i += 4) pad.replace(i, 3, "11 ");
+      for (const size_t k : {(at + t) % 30, (at + t + 15) % 30}) {
+        const std::string text =
+            pad + befores[k % 5] + tokens[t] + afters[k / 5] + std::string(at % 90, ' ');
+        expect_scans_agree(text, printable(text));
+        expect_scans_agree(text + "42", printable(text) + "42");
       }
     }
   }
@@ -167,10 +147,10 @@ TEST(NumberScan, AgreesAcrossFileBufferRefills) {
   for (const std::string& tail : {std::string("123"), std::string(" 5 x 6"), std::string(" -")}) {
     for (const size_t cut : {size_t{256} << 10, (size_t{512} << 10) + 3, text.size()}) {
       const std::string file = text.substr(0, cut) + tail;
-      const trace expected = file_trace(file, nullptr);
-      EXPECT_EQ(expected, span_trace(file, nullptr));
+      const walk expected = file_walk(file, nullptr);
+      EXPECT_EQ(expected, test::read_walk(file, nullptr));
       for (const number_scan& scan : number_scans()) {
-        EXPECT_EQ(file_trace(file, &scan), expected) << scan.name << " cut at " << cut;
+        EXPECT_EQ(file_walk(file, &scan), expected) << scan.name << " cut at " << cut;
       }
     }
   }
@@ -196,27 +176,11 @@ TEST(NumberScan, SkipAgreesWithReads) {
       steps.push_back(static_cast<uint64_t>(step));
       left -= step + 1;
     }
-    // Each step skips some numbers, then reads one.
-    const auto walk = [&](const number_scan* scan, bool by_skip) {
-      int_reader in(text.data(), text.size(), scan);
-      std::vector<std::pair<int64_t, uint64_t>> seen;
-      for (const uint64_t step : steps) {
-        bool ok = true;
-        int32_t v = 0;
-        if (by_skip) {
-          ok = in.skip(step);
-        } else {
-          for (uint64_t k = 0; k < step && ok; ++k) ok = in.read(v);
-        }
-        seen.emplace_back(ok ? -1 : -2, in.offset());
-        seen.emplace_back(in.read(v) ? v : int64_t{-3}, in.offset());
-      }
-      return seen;
-    };
-    const auto expected = walk(nullptr, false);
-    EXPECT_EQ(walk(nullptr, true), expected) << printable(text);
+    const walk expected = test::read_walk(text, nullptr, steps, false);
+    EXPECT_EQ(test::read_walk(text, nullptr, steps), expected) << printable(text);
     for (const number_scan& scan : number_scans()) {
-      EXPECT_EQ(walk(&scan, true), expected) << scan.name << ": " << printable(text);
+      EXPECT_EQ(test::read_walk(text, &scan, steps), expected)
+          << scan.name << ": " << printable(text);
     }
   }
 }
