@@ -1,18 +1,28 @@
 // The floor for any run over a file: reads every integer with vesqor's own int_reader and prints
 // how many there were and their sum. O(bytes) time, O(1) memory besides the reader's buffer.
 //
-// Usage: vesqor-parse-only FILE
+// Usage: vesqor-parse-only FILE [SCAN]    (SCAN: a number scan's name, or "bytes" for the
+//                                           byte-by-byte read; default: the fastest scan)
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "input/int_reader.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: vesqor-parse-only FILE\n", stderr);
+  const vesqor::number_scan* scan = vesqor::fastest_number_scan();
+  if (argc == 3) {
+    scan = nullptr;
+    for (const vesqor::number_scan& s : vesqor::number_scans()) {
+      if (std::strcmp(s.name, argv[2]) == 0) scan = &s;
+    }
+    if (scan == nullptr && std::strcmp(argv[2], "bytes") != 0) argc = 0;
+  }
+  if (argc != 2 && argc != 3) {
+    std::fputs("usage: vesqor-parse-only FILE [bytes|sse2|avx2|avx512vbmi2]\n", stderr);
     return 2;
   }
   const int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
@@ -23,7 +33,7 @@ int main(int argc, char** argv) {
   uint64_t count = 0;
   int64_t sum = 0;
   {
-    vesqor::int_reader in(fd);
+    vesqor::int_reader in(fd, scan);
     int32_t v[64];
     // The sum is printed, so the reads cannot be optimised away.
     for (size_t got = 1; got != 0;) {
