@@ -1,5 +1,6 @@
-// The fast number scans for x86-64: SSE2, AVX2 and AVX-512BW classify a block's bytes into masks,
-// the shared block step does the rest; the best one is chosen once per process. O(1) per block.
+// The fast number scans for x86-64: SSE2, AVX2 or AVX-512 classify a block's bytes into masks, the
+// shared block step does the rest (AVX-512 VBMI2 converts 8 or 16 numbers at once); the best one
+// is chosen once per process. O(1) per block.
 #include "input/number_scan.h"
 
 #include "input/scan_block.h"

@@ -11,8 +11,8 @@ namespace vesqor {
 // Scans numbers from pos as int_reader reads them, up to `room` (at least 32) of them, each
 // value with the offset of its end from the first pos; moves pos to where it stopped and returns
 // how many it found. Never reads at or past end; finds none when fewer than 80 bytes are left,
-// at a byte where a read fails, or at a number longer than 63 bytes: the caller reads one number
-// there itself.
+// at a byte where a read fails, or at 64 bytes without whitespace (a long number, or numbers
+// joined by signs): the caller reads one number there itself.
 using scan_fn = size_t (*)(const char*& pos, const char* end, int32_t* values, uint32_t* ends,
                            size_t room);
 
