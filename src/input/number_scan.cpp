@@ -79,6 +79,68 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline byte_masks cla
   return {digit, space, sign, minus};
 }
 
+// The 16 bytes of quarter q of the block at p, in both halves.
+__attribute__((target("avx2"), always_inline)) inline __m256i quarter_avx2(const char* p, int q) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q)));
+}
+
+// Bytes k = 0 to 7 each four times over, in 4-byte lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i lanes_avx2(const uint8_t* bytes) {
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4,
+                                          4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  return _mm256_shuffle_epi8(_mm256_set1_epi64x(static_cast<long long>(
+                                 scan_detail::load8(reinterpret_cast<const char*>(bytes)))),
+                             spread);
+}
+
+// Up to 32 numbers of at most 4 digits, 8 at a time in 4-byte lanes: their positions taken from
+// the masks one by one, their digits gathered from the block's four 16-byte quarters by byte
+// shuffles (AVX2 shuffles stay within 16 bytes), then pairs and quads combined by multiply-adds.
+// A block with a longer number takes convert_each.
+__attribute__((target("avx2,bmi,bmi2"), always_inline)) inline size_t convert_avx2(
+    const char* p, block_numbers_at b, int32_t* values, uint32_t* ends, uint32_t at) {
+  alignas(32) uint8_t firsts[32] = {}, lasts[32] = {}, negative[32] = {};
+  size_t n = 0;
+  unsigned lengths = 0;  // the digits - 1 of every number, or-ed: at most 3 when each is
+  for (uint64_t f = b.first_digits, l = b.last_digits; l != 0; ++n) {
+    const unsigned first = static_cast<unsigned>(__builtin_ctzll(f));
+    const unsigned last = static_cast<unsigned>(__builtin_ctzll(l));
+    f &= f - 1;
+    l &= l - 1;
+    firsts[n] = static_cast<uint8_t>(first);
+    lasts[n] = static_cast<uint8_t>(last);
+    negative[n] = static_cast<uint8_t>((b.negative >> first) & 1);
+    lengths |= last - first;
+    ends[n] = at + last + 1;
+  }
+  if (lengths > 3) return convert_each(p, b, values, ends, at);
+  const __m256i q0 = quarter_avx2(p, 0), q1 = quarter_avx2(p, 1), q2 = quarter_avx2(p, 2),
+                q3 = quarter_avx2(p, 3);
+  for (size_t g = 0; g < n; g += 8) {
+    // Byte j of a number's lane is the block's byte last - 3 + j, or 0 before its first digit.
+    const __m256i at_byte = _mm256_add_epi8(lanes_avx2(lasts + g), _mm256_set1_epi32(0x00fffefd));
+    const __m256i inside =
+        _mm256_cmpgt_epi8(at_byte, _mm256_sub_epi8(lanes_avx2(firsts + g), _mm256_set1_epi8(1)));
+    // Bit 4 of each index picks the odd quarter, bit 5 the upper half.
+    const __m256i odd = _mm256_slli_epi16(at_byte, 3), upper = _mm256_slli_epi16(at_byte, 2);
+    const __m256i lower_half =
+        _mm256_blendv_epi8(_mm256_shuffle_epi8(q0, at_byte), _mm256_shuffle_epi8(q1, at_byte), odd);
+    const __m256i upper_half =
+        _mm256_blendv_epi8(_mm256_shuffle_epi8(q2, at_byte), _mm256_shuffle_epi8(q3, at_byte), odd);
+    const __m256i digits = _mm256_and_si256(
+        _mm256_and_si256(_mm256_blendv_epi8(lower_half, upper_half, upper), inside),
+        _mm256_set1_epi8(0x0f));
+    const __m256i pairs = _mm256_maddubs_epi16(digits, _mm256_set1_epi16(0x010a));
+    const __m256i v = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064));
+    const __m256i minus = _mm256_sub_epi32(
+        _mm256_setzero_si256(),
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(negative + g))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + g),
+                        _mm256_sub_epi32(_mm256_xor_si256(v, minus), minus));
+  }
+  return n;
+}
+
 #define VESQOR_AVX512_TARGET "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2"
 
 // Numbers 16g to 16g + 15 of the block, each of at most 4 digits, as convert_group does with
@@ -183,7 +245,7 @@ __attribute__((target("sse2"))) size_t scan_sse2(const char*& pos, const char* e
 __attribute__((target("avx2,bmi,bmi2"))) size_t scan_avx2(const char*& pos, const char* end,
                                                           int32_t* values, uint32_t* ends,
                                                           size_t room) {
-  return scan_blocks(pos, end, values, ends, room, classify_avx2, convert_each);
+  return scan_blocks(pos, end, values, ends, room, classify_avx2, convert_avx2);
 }
 
 __attribute__((target(VESQOR_AVX512_TARGET))) size_t scan_avx512(const char*& pos, const char* end,
