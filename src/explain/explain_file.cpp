@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "explain/bound_check.h"
 #include "explain/case_events.h"
 #include "explain/degeneracy.h"
 #include "explain/json_report.h"
+#include "explain/price_recorder.h"
 #include "explain/svg_picture.h"
 #include "explain/text_report.h"
 #include "explain/witness_recorder.h"
@@ -144,10 +146,11 @@ struct replay_pass {
   }
 };
 
-// Pass 3: every segment with its witness row, to the check and the reports.
+// Pass 3: every segment with its witness row, to the checks and the reports.
 struct witness_pass {
   const witness_builder* builder;  // null when there is no schedule
   witness_check* check;            // null when no check is made
+  bound_check* bound;              // null when no bound is checked
   reports& out;
   const final_step& step;
   case_end& end;
@@ -161,6 +164,7 @@ struct witness_pass {
     fate f = fate::scored;
     const witness_row* r = builder != nullptr && builder->row(seq, s, row, f) ? &row : nullptr;
     if (check) check->add(s, r);
+    if (bound) bound->add(segment_len(start, stop), rate);
     if (step.kind != final_kind::none) {
       if (seq == step.seq) end.step_segment = s;
       if (seq == step.top_seq) end.top_segment = s;
@@ -198,6 +202,7 @@ struct witness_pass {
   void past_witness(uint64_t n, int32_t first_item, int32_t per_item) {
     if (n == 0) return;
     if (check) check->add_zeros_without_rows(n);
+    if (bound) bound->add_zeros(n);
     if (step.kind != final_kind::none) {
       const auto note = [&](uint32_t at, timeline_segment& s) {
         if (at < seq || at - seq >= n) return;
@@ -233,7 +238,8 @@ case_status status_of(const case_start& c) {
 bool sweep_case(input_passes& in, case_size& size, case_start& c, svg_picture* svg) {
   const case_header& h = c.header;
   final_step_recorder::state rec;
-  basic_sweep<final_step_recorder> sweep(h.speedup, h.target, final_step_recorder{&rec});
+  price_recorder prices(h.speedup);
+  basic_sweep<final_step_recorder> sweep(h.speedup, h.target, final_step_recorder{&rec, &prices});
   degeneracy degenerate(h.speedup, h.target);
   sweep_pass first{sweep, rec, degenerate, svg};
   if (!size.start(h.item_count) || !read_items(in.pass(0), size, h.item_count, first)) {
@@ -245,6 +251,8 @@ bool sweep_case(input_passes& in, case_size& size, case_start& c, svg_picture* s
   c.step = rec.last;
   c.degenerate = degenerate.reasons();
   c.status = status_of(c);
+  prices.end(c.segments);
+  c.prices = c.status == case_status::reached ? prices.runs() : std::vector<price_run>{};
   return true;
 }
 
@@ -271,16 +279,23 @@ bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out
   const witness_builder builder(c.step, skipped);
   const bool checked = c.status != case_status::degenerate;
   witness_check check(h.speedup, h.target);
+  const bool bounded = checked && c.status == case_status::reached;
+  bound_check bound(h.speedup, h.target, c.prices);
   case_end e;
   out.begin(c);
   witness_pass third{c.status == case_status::reached ? &builder : nullptr,
-                     checked ? &check : nullptr, out, c.step, e};
+                     checked ? &check : nullptr,
+                     bounded ? &bound : nullptr,
+                     out,
+                     c.step,
+                     e};
   if (!size[2].start(h.item_count) || !read_items(in.pass(2), size[2], h.item_count, third)) {
     return false;
   }
   e.checked = checked;
   if (c.status == case_status::reached) {
     e.v = check.reached(c.answer);
+    if (bounded) e.bound = bound.result(c.answer);
   } else if (c.status == case_status::unreachable) {
     e.v = check.unreachable(c.answer);
   } else if (c.status == case_status::no_items && c.answer != no_answer_line) {
@@ -294,7 +309,7 @@ bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out
   totals.unreachable += c.status == case_status::unreachable;
   totals.no_items += c.status == case_status::no_items;
   totals.degenerate += c.status == case_status::degenerate;
-  if (checked) ++(e.v.ok ? totals.passed : totals.failed);
+  if (checked) ++(passed(e) ? totals.passed : totals.failed);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "explain/price_recorder.h"
 #include "solver/sweep.h"
 
 namespace vesqor::explain {
@@ -39,6 +40,7 @@ struct explain_entry {
 // First sweep: remembers the last candidate that lowered the best time, or the speed-up-1 stop,
 // which ends the sweep and replaces it, with how many of its step's skips came before it. The
 // pass that feeds the sweep sets step_skips to 0 before each segment it settles on its own.
+// The prices of the lower bound are recorded on the way.
 struct final_step_recorder {
   using entry = explain_entry;
   static entry make_entry(int32_t rate, int32_t len, uint32_t seq) { return {rate, len, seq}; }
@@ -48,11 +50,13 @@ struct final_step_recorder {
     uint64_t step_skips = 0;  // skips heard since the pass last set it to 0
   };
   state* rec;
+  price_recorder* prices;
 
   template <class Entry>
   void skipped(const Entry&, bool /*is_current*/) {
     ++rec->step_skips;
   }
+  void settled(const step_end& e) { prices->settled(e); }
   // A finish inside is formed only for a segment of rate other than 0, which the pass settles on
   // its own, so step_skips then counts the skips of its step alone.
   template <class Candidate>
@@ -70,6 +74,7 @@ struct final_step_recorder {
   void stopped(const speedup_stop& s) {
     rec->last = final_step{
         final_kind::speedup_stop, s.seq, 0, s.value, s.elapsed, s.missing, s.rate, s.seq};
+    prices->stopped(s);
   }
 };
 
@@ -92,6 +97,7 @@ struct skip_marker {
   template <class Candidate>
   void improved(const Candidate&) {}
   void stopped(const speedup_stop&) {}
+  void settled(const step_end&) {}
 };
 
 inline bool marked(const std::vector<uint64_t>& bits, uint32_t seq) {

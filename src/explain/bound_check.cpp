@@ -1,0 +1,160 @@
+// The lower-bound check: the runs validated once, then per segment the bound LB_s in 128-bit
+// integers over its run's fixed denominator, and the active sums kept with one bucket per run.
+// O(1) per segment plus a binary search over the runs for each active one.
+#include "explain/bound_check.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "explain/verify_witness.h"
+
+namespace vesqor::explain {
+
+namespace {
+
+using i128 = __int128;
+
+mpz_class wide(i128 v) {
+  const bool negative = v < 0;
+  const unsigned __int128 m = negative ? -static_cast<unsigned __int128>(v) : v;
+  mpz_class r = static_cast<unsigned long>(m >> 64);
+  r <<= 64;
+  r += static_cast<unsigned long>(m & ~0UL);
+  return negative ? mpz_class(-r) : r;
+}
+
+bool within(i128 v, int bits) {
+  const i128 limit = i128{1} << bits;
+  return -limit < v && v < limit;
+}
+
+// u/k + v/b < ub/k + vb/b, that is (u - ub) b < (vb - v) k; in 128 bits where that cannot
+// overflow (b < 2^63, k < 2^31), in GMP otherwise.
+bool lower(i128 u, i128 v, i128 ub, i128 vb, int64_t k, int64_t b) {
+  if (within(u - ub, 63) && within(v, 95) && within(vb, 95)) return (u - ub) * b < (vb - v) * k;
+  return mpz_class((wide(u) - wide(ub)) * b) < mpz_class((wide(vb) - wide(v)) * k);
+}
+
+std::string segment_text(uint64_t seg) {
+  return "segment " + std::to_string(seg + 1);
+}
+
+}  // namespace
+
+bound_check::bound_check(int32_t speedup, int32_t target, std::vector<price_run> runs)
+    : speedup_(speedup), target_(target), runs_(std::move(runs)), leaving_(runs_.size()) {
+  if (speedup_ < 1 || target_ < 1) fail("the bound needs a speed-up and a target of 1 or more");
+  for (size_t j = 0; j < runs_.size() && verdict_.ok; ++j) {
+    const price_run& r = runs_[j];
+    const std::string at = "price " + std::to_string(j + 1) + ": ";
+    if (r.num < 0 || r.den < 1) {
+      fail(at + "negative or undefined");
+    } else if (j > 0 && r.from <= runs_[j - 1].from) {
+      fail(at + "its run starts at or before the previous one's");
+    } else if (j > 0 && i128{r.num} * runs_[j - 1].den > i128{runs_[j - 1].num} * r.den) {
+      fail(at + "above the price before it");
+    }
+  }
+}
+
+void bound_check::fail(std::string why) {
+  if (verdict_.ok) {
+    verdict_.ok = false;
+    verdict_.failure = std::move(why);
+  }
+}
+
+void bound_check::add(int32_t len, int32_t rate) {
+  if (!verdict_.ok) return;
+  if (len < 0 || rate < 0) return fail(segment_text(seg_) + ": a negative length or rate");
+  total_ += i128{len} * rate;
+  if (total_ > INT64_MAX) return fail(segment_text(seg_) + ": the gains add up past 2^63");
+  if (next_ < runs_.size() && runs_[next_].from == seg_) start_run();
+  if (total_ >= target_) {
+    if (next_ == 0) return fail(segment_text(seg_) + " reaches the target without a price");
+    evaluate(len, rate);
+  }
+  activate(len, rate);
+  passed_ += len;
+  ++seg_;
+}
+
+void bound_check::add_zeros(uint64_t count) {
+  // A zero segment moves neither P nor the sums, so its LB_s is the one before it in the same run.
+  while (count != 0 && verdict_.ok) {
+    add(0, 0);
+    --count;
+    const uint64_t next_from = next_ < runs_.size() ? runs_[next_].from : UINT64_MAX;
+    const uint64_t same = std::min(count, next_from - seg_);
+    seg_ += same;
+    count -= same;
+  }
+  seg_ += count;
+}
+
+void bound_check::start_run() {
+  close_run();
+  active_.len -= leaving_[next_].len;
+  active_.gain -= leaving_[next_].gain;
+  ++next_;
+}
+
+void bound_check::evaluate(int32_t len, int32_t rate) {
+  const price_run& r = runs_[next_ - 1];
+  const i128 u = passed_ + (speedup_ - 1) * active_.len;
+  const i128 over = i128{r.num} * rate - r.den;
+  const i128 v = r.num * (target_ - active_.gain) - (over > 0 ? len * over : 0);
+  if (!have_best_ || lower(u, v, best_u_, best_v_, speedup_, r.den)) {
+    have_best_ = true;
+    best_u_ = u;
+    best_v_ = v;
+  }
+}
+
+// Segment i counts in the sums from s = i + 1 on, while lambda r_i > c: a r_i K > b (K - 1).
+void bound_check::activate(int32_t len, int32_t rate) {
+  if (len == 0 || rate == 0) return;
+  const size_t now = next_ == 0 ? 0 : next_ - 1;
+  const auto inactive = [&](const price_run& r) {
+    return i128{r.num} * rate * speedup_ <= i128{r.den} * (speedup_ - 1);
+  };
+  if (now == runs_.size() || inactive(runs_[now])) return;
+  const auto leaves = std::partition_point(runs_.begin() + static_cast<long>(now) + 1, runs_.end(),
+                                           [&](const price_run& r) { return !inactive(r); });
+  active_.len += len;
+  active_.gain += i128{len} * rate;
+  if (leaves != runs_.end()) {
+    sums& bucket = leaving_[static_cast<size_t>(leaves - runs_.begin())];
+    bucket.len += len;
+    bucket.gain += i128{len} * rate;
+  }
+}
+
+void bound_check::close_run() {
+  if (!have_best_) return;
+  have_best_ = false;
+  const int64_t b = runs_[next_ - 1].den;
+  mpq_class value(wide(best_u_) * b + wide(best_v_) * speedup_, mpz_class(speedup_) * b);
+  value.canonicalize();
+  if (!verdict_.finite || value < verdict_.value) verdict_.value = value;
+  verdict_.finite = true;
+}
+
+bound_verdict bound_check::result(std::string_view answer) {
+  if (verdict_.ok) close_run();
+  verdict_.made = true;
+  if (!verdict_.ok) {
+    verdict_.finite = false;
+    verdict_.value = 0;
+  }
+  mpq_class a;
+  if (!verdict_.ok || !verdict_.finite) return verdict_;
+  if (!parse_answer(answer, a)) {
+    fail("the answer is not a finite time");
+  } else if (a > verdict_.value + rounding_slack(a)) {
+    fail("the answer " + a.get_str() + " lies above the bound " + verdict_.value.get_str());
+  }
+  return verdict_;
+}
+
+}  // namespace vesqor::explain
