@@ -140,13 +140,18 @@ void bound_check::close_run() {
   verdict_.finite = true;
 }
 
-bound_verdict bound_check::result(std::string_view answer) {
+bound_verdict bound_check::lower_bound() {
   if (verdict_.ok) close_run();
   verdict_.made = true;
   if (!verdict_.ok) {
     verdict_.finite = false;
     verdict_.value = 0;
   }
+  return verdict_;
+}
+
+bound_verdict bound_check::result(std::string_view answer) {
+  lower_bound();
   mpq_class a;
   if (!verdict_.ok || !verdict_.finite) return verdict_;
   if (!parse_answer(answer, a)) {

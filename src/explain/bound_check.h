@@ -69,6 +69,8 @@ class bound_check {
   // count segments (0, 0, 0), in O(1 + runs starting among them).
   void add_zeros(uint64_t count);
 
+  // L*, or the first condition that failed.
+  bound_verdict lower_bound();
   // L*, and whether the printed answer A (a "%.15f" line) is at most L* + tol · max(|A|, 1), the
   // slack of verify_witness.h for the rounding of A: then no schedule reaches T before A.
   bound_verdict result(std::string_view answer);
