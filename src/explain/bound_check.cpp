@@ -41,8 +41,8 @@ std::string segment_text(uint64_t seg) {
 
 }  // namespace
 
-bound_check::bound_check(int32_t speedup, int32_t target, std::vector<price_run> runs)
-    : speedup_(speedup), target_(target), runs_(std::move(runs)), leaving_(runs_.size()) {
+bound_check::bound_check(int32_t speedup, int32_t target, const std::vector<price_run>& runs)
+    : speedup_(speedup), target_(target), runs_(runs) {
   if (speedup_ < 1 || target_ < 1) fail("the bound needs a speed-up and a target of 1 or more");
   for (size_t j = 0; j < runs_.size() && verdict_.ok; ++j) {
     const price_run& r = runs_[j];
@@ -55,12 +55,68 @@ bound_check::bound_check(int32_t speedup, int32_t target, std::vector<price_run>
       fail(at + "above the price before it");
     }
   }
+  // lambda r <= c, that is a r K <= b (K - 1), for every rate r up to b (K - 1) / (a K).
+  for (const price_run& r : runs_) {
+    const i128 most =
+        r.num == 0 ? INT32_MAX : i128{r.den} * (speedup_ - 1) / (i128{r.num} * speedup_);
+    state_.push_back(run_state{{}, static_cast<int64_t>(std::min<i128>(most, INT32_MAX))});
+  }
 }
 
 void bound_check::fail(std::string why) {
   if (verdict_.ok) {
     verdict_.ok = false;
     verdict_.failure = std::move(why);
+  }
+}
+
+void bound_check::add_zeros(uint64_t count) {
+  // A zero segment moves neither P nor the sums, so its LB_s is the one before it in the same run.
+  while (count != 0 && verdict_.ok) {
+    add(0, 0);
+    --count;
+    const uint64_t next_from = next_ < runs_.size() ? runs_[next_].from : UINT64_MAX;
+    const uint64_t same = std::min(count, next_from - seg_);
+    seg_ += same;
+    count -= same;
+  }
+  seg_ += count;
+}
+
+void bound_check::start_run() {
+  close_run();
+  active_.len -= state_[next_].leaving.len;
+  active_.gain -= state_[next_].leaving.gain;
+  ++next_;
+}
+
+inline void bound_check::evaluate(int32_t len, int32_t rate) {
+  const price_run& r = runs_[next_ - 1];
+  const i128 u = passed_ + (speedup_ - 1) * active_.len;
+  const i128 over = i128{r.num} * rate - r.den;
+  const i128 v = r.num * (target_ - active_.gain) - (over > 0 ? len * over : 0);
+  if (!have_best_ || lower(u, v, best_u_, best_v_, speedup_, r.den)) {
+    have_best_ = true;
+    best_u_ = u;
+    best_v_ = v;
+  }
+}
+
+// Segment i counts in the sums from s = i + 1 on, while lambda r_i > c, that is while r_i is
+// above the run's idle rate.
+inline void bound_check::activate(int32_t len, int32_t rate) {
+  if (len == 0 || rate == 0) return;
+  const size_t now = next_ == 0 ? 0 : next_ - 1;
+  if (now == state_.size() || rate <= state_[now].idle) return;
+  const auto leaves =
+      std::partition_point(state_.begin() + static_cast<long>(now) + 1, state_.end(),
+                           [&](const run_state& r) { return rate > r.idle; });
+  active_.len += len;
+  active_.gain += i128{len} * rate;
+  if (leaves != state_.end()) {
+    sums& bucket = leaves->leaving;
+    bucket.len += len;
+    bucket.gain += i128{len} * rate;
   }
 }
 
@@ -79,57 +135,6 @@ void bound_check::add(int32_t len, int32_t rate) {
   ++seg_;
 }
 
-void bound_check::add_zeros(uint64_t count) {
-  // A zero segment moves neither P nor the sums, so its LB_s is the one before it in the same run.
-  while (count != 0 && verdict_.ok) {
-    add(0, 0);
-    --count;
-    const uint64_t next_from = next_ < runs_.size() ? runs_[next_].from : UINT64_MAX;
-    const uint64_t same = std::min(count, next_from - seg_);
-    seg_ += same;
-    count -= same;
-  }
-  seg_ += count;
-}
-
-void bound_check::start_run() {
-  close_run();
-  active_.len -= leaving_[next_].len;
-  active_.gain -= leaving_[next_].gain;
-  ++next_;
-}
-
-void bound_check::evaluate(int32_t len, int32_t rate) {
-  const price_run& r = runs_[next_ - 1];
-  const i128 u = passed_ + (speedup_ - 1) * active_.len;
-  const i128 over = i128{r.num} * rate - r.den;
-  const i128 v = r.num * (target_ - active_.gain) - (over > 0 ? len * over : 0);
-  if (!have_best_ || lower(u, v, best_u_, best_v_, speedup_, r.den)) {
-    have_best_ = true;
-    best_u_ = u;
-    best_v_ = v;
-  }
-}
-
-// Segment i counts in the sums from s = i + 1 on, while lambda r_i > c: a r_i K > b (K - 1).
-void bound_check::activate(int32_t len, int32_t rate) {
-  if (len == 0 || rate == 0) return;
-  const size_t now = next_ == 0 ? 0 : next_ - 1;
-  const auto inactive = [&](const price_run& r) {
-    return i128{r.num} * rate * speedup_ <= i128{r.den} * (speedup_ - 1);
-  };
-  if (now == runs_.size() || inactive(runs_[now])) return;
-  const auto leaves = std::partition_point(runs_.begin() + static_cast<long>(now) + 1, runs_.end(),
-                                           [&](const price_run& r) { return !inactive(r); });
-  active_.len += len;
-  active_.gain += i128{len} * rate;
-  if (leaves != runs_.end()) {
-    sums& bucket = leaving_[static_cast<size_t>(leaves - runs_.begin())];
-    bucket.len += len;
-    bucket.gain += i128{len} * rate;
-  }
-}
-
 void bound_check::close_run() {
   if (!have_best_) return;
   have_best_ = false;
@@ -140,7 +145,7 @@ void bound_check::close_run() {
   verdict_.finite = true;
 }
 
-bound_verdict bound_check::lower_bound() {
+const bound_verdict& bound_check::lower_bound() {
   if (verdict_.ok) close_run();
   verdict_.made = true;
   if (!verdict_.ok) {
@@ -150,7 +155,7 @@ bound_verdict bound_check::lower_bound() {
   return verdict_;
 }
 
-bound_verdict bound_check::result(std::string_view answer) {
+const bound_verdict& bound_check::result(std::string_view answer) {
   lower_bound();
   mpq_class a;
   if (!verdict_.ok || !verdict_.finite) return verdict_;

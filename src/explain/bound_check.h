@@ -58,27 +58,32 @@ struct bound_verdict {
   mpq_class value;      // L* when finite (never set when the prices are rejected)
 };
 
-// Fed every normalised segment of the case in order, then asked for L*. Rejects a negative or
+// Fed every normalised segment of the case in order, then asked for L*; the runs must outlive
+// it. Rejects a negative or
 // undefined price, a rising one, runs out of order, a segment whose prefix reaches T without a
 // price, and input outside its range (a negative length or rate, K < 1, T < 1, gains past 2^63).
 class bound_check {
  public:
-  bound_check(int32_t speedup, int32_t target, std::vector<price_run> runs);
+  bound_check(int32_t speedup, int32_t target, const std::vector<price_run>& runs);
 
   void add(int32_t len, int32_t rate);
   // count segments (0, 0, 0), in O(1 + runs starting among them).
   void add_zeros(uint64_t count);
 
   // L*, or the first condition that failed.
-  bound_verdict lower_bound();
+  const bound_verdict& lower_bound();
   // L*, and whether the printed answer A (a "%.15f" line) is at most L* + tol · max(|A|, 1), the
   // slack of verify_witness.h for the rounding of A: then no schedule reaches T before A.
-  bound_verdict result(std::string_view answer);
+  const bound_verdict& result(std::string_view answer);
 
  private:
   struct sums {
     __int128 len = 0;   // L
     __int128 gain = 0;  // R
+  };
+  struct run_state {
+    sums leaving;  // what stops being active when the run starts
+    int64_t idle;  // the largest rate not active under its price
   };
 
   void fail(std::string why);
@@ -89,12 +94,12 @@ class bound_check {
 
   int64_t speedup_;
   int64_t target_;
-  std::vector<price_run> runs_;
-  std::vector<sums> leaving_;  // per run: what stops being active when it starts
-  size_t next_ = 0;            // the next run to start; the current one is next_ - 1
-  uint64_t seg_ = 0;           // segments seen
-  __int128 passed_ = 0;        // P: the lengths before the segment
-  __int128 total_ = 0;         // the gains up to and including it
+  const std::vector<price_run>& runs_;
+  std::vector<run_state> state_;  // per run
+  size_t next_ = 0;               // the next run to start; the current one is next_ - 1
+  uint64_t seg_ = 0;              // segments seen
+  __int128 passed_ = 0;           // P: the lengths before the segment
+  __int128 total_ = 0;            // the gains up to and including it
   sums active_;
   bool have_best_ = false;  // the current run's least LB_s = best_u_ / K + best_v_ / b
   __int128 best_u_ = 0, best_v_ = 0;

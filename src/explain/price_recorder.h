@@ -25,17 +25,21 @@ class price_recorder {
   void settled(const step_end& e) {
     if (!e.reached) {
       mu_ = infinite;
+      top_ = 0;
       return;
     }
+    // The same rho as before: mu_{s+1} = mu_s, the price is mu_s, and it is already the last.
+    if (e.top_rate == top_ && at_mu_) return;
     const fraction next{speedup_ - 1, speedup_ * e.top_rate};
     const fraction own{1, e.rate};
     const fraction upper = less(own, next) ? next : own;
-    put(e.seq, less(upper, mu_) ? upper : mu_);
+    at_mu_ = put(e.seq, less(upper, mu_) ? upper : mu_, next);
     mu_ = next;
+    top_ = e.top_rate;
   }
   void stopped(const speedup_stop& s) {
-    put(s.seq, fraction{1, s.rate});
-    put(uint64_t{s.seq} + 1, fraction{0, 1});
+    put(s.seq, fraction{1, s.rate}, infinite);
+    put(uint64_t{s.seq} + 1, fraction{0, 1}, infinite);
   }
   // Drops the runs from segment `segments` on (the stop's price 0 after the last segment).
   void end(uint64_t segments) {
@@ -55,16 +59,19 @@ class price_recorder {
     if (a.den == 0) return false;
     return __int128{a.num} * b.den < __int128{b.num} * a.den;
   }
-  void put(uint64_t from, fraction f) {
-    if (!runs_.empty()) {
-      const fraction last{runs_.back().num, runs_.back().den};
-      if (!less(f, last) && !less(last, f)) return;
+  static bool same(fraction a, fraction b) { return !less(a, b) && !less(b, a); }
+  // Appends f from segment `from` unless it is the last price; whether the last price is mu.
+  bool put(uint64_t from, fraction f, fraction mu) {
+    if (runs_.empty() || !same(f, fraction{runs_.back().num, runs_.back().den})) {
+      runs_.push_back(price_run{from, f.num, f.den});
     }
-    runs_.push_back(price_run{from, f.num, f.den});
+    return same(f, mu);
   }
 
   int64_t speedup_;
-  fraction mu_ = infinite;
+  fraction mu_ = infinite;  // mu_{s+1} after segment s
+  int32_t top_ = 0;         // rho_{s+1}, 0 while undefined (a top of rate 0 cannot reach T)
+  bool at_mu_ = false;      // the last price is mu_
   std::vector<price_run> runs_;
 };
 

@@ -34,8 +34,8 @@ std::vector<price_run> sweep_prices(const segments& segs, int32_t speedup, int32
 }
 
 bound_verdict bound_of(const segments& segs, int32_t speedup, int32_t target,
-                       std::vector<price_run> runs) {
-  bound_check check(speedup, target, std::move(runs));
+                       const std::vector<price_run>& runs) {
+  bound_check check(speedup, target, runs);
   for (const oracle::segment& s : segs) {
     check.add(static_cast<int32_t>(s.len), static_cast<int32_t>(s.rate));
   }
@@ -69,7 +69,8 @@ TEST(BoundCheck, TheWorkedExample) {
 // The answer is compared with L* within the slack for its rounding.
 TEST(BoundCheck, TheAnswerAgainstTheBound) {
   const auto check = [](const char* answer) {
-    bound_check c(2, 12, {{3, 1, 3}, {4, 1, 6}});
+    const std::vector<price_run> runs = {{3, 1, 3}, {4, 1, 6}};
+    bound_check c(2, 12, runs);
     for (const oracle::segment& s : example) {
       c.add(static_cast<int32_t>(s.len), static_cast<int32_t>(s.rate));
     }
@@ -207,7 +208,9 @@ TEST(BoundCheck, TheDefinitionOnAnyPrices) {
       const std::optional<mpq_class> want = naive_bound(segs, c.speedup, c.target, runs);
       ASSERT_TRUE(b.ok) << b.failure;
       ASSERT_EQ(b.finite, want.has_value()) << "seed " << seed;
-      if (want) ASSERT_EQ(b.value, *want) << "seed " << seed << " prices " << text(runs);
+      if (want) {
+        ASSERT_EQ(b.value, *want) << "seed " << seed << " prices " << text(runs);
+      }
     }
   }
 }
