@@ -4,6 +4,7 @@
 #include "explain/explain_file.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "explain/bound_check.h"
@@ -280,12 +281,13 @@ bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out
   const bool checked = c.status != case_status::degenerate;
   witness_check check(h.speedup, h.target);
   const bool bounded = checked && c.status == case_status::reached;
-  bound_check bound(h.speedup, h.target, c.prices);
+  std::optional<bound_check> bound;
+  if (bounded) bound.emplace(h.speedup, h.target, c.prices);
   case_end e;
   out.begin(c);
   witness_pass third{c.status == case_status::reached ? &builder : nullptr,
                      checked ? &check : nullptr,
-                     bounded ? &bound : nullptr,
+                     bound ? &*bound : nullptr,
                      out,
                      c.step,
                      e};
@@ -295,7 +297,7 @@ bool explain_case(input_passes& in, case_size* size, case_start& c, reports& out
   e.checked = checked;
   if (c.status == case_status::reached) {
     e.v = check.reached(c.answer);
-    if (bounded) e.bound = bound.result(c.answer);
+    if (bound) e.bound = bound->result(c.answer);
   } else if (c.status == case_status::unreachable) {
     e.v = check.unreachable(c.answer);
   } else if (c.status == case_status::no_items && c.answer != no_answer_line) {
