@@ -97,7 +97,6 @@ struct skip_marker {
   template <class Candidate>
   void improved(const Candidate&) {}
   void stopped(const speedup_stop&) {}
-  void settled(const step_end&) {}
 };
 
 inline bool marked(const std::vector<uint64_t>& bits, uint32_t seq) {

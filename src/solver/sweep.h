@@ -56,20 +56,20 @@ struct step_end {
 // The observer does nothing: every call is inlined away, so the solver pays nothing for the seam.
 // An observer (see vesqor-explain) provides the same members. It chooses the heap's entry type:
 // make_entry builds the entry of the segment numbered seq (from 0 in the test case); an entry may
-// carry more than rate and len, such as seq itself, and the skips and candidates show it.
+// carry more than rate and len, such as seq itself, and the skips and candidates show it. It may
+// also provide settled(const step_end&), which then hears the end of every step settled.
 struct no_observer {
   using entry = heap_entry;
   static entry make_entry(int32_t rate, int32_t len, uint32_t /*seq*/) { return {rate, len}; }
   void skipped(const entry&, bool /*is_current*/) {}
   void improved(const basic_candidate<entry>&) {}
   void stopped(const speedup_stop&) {}
-  void settled(const step_end&) {}
 };
 
 // One sweep per test case. Feed every normalised segment to settle_segment in order (item 0
 // first), then read answer(). With speed-up 1 the sweep may finish early; later segments are
 // then ignored. Observer sees each skip, each candidate that lowers the best time, the stop, and
-// the end of each step it settles.
+// if it asks, the end of each step settled.
 template <class Observer = no_observer>
 class basic_sweep {
  public:
