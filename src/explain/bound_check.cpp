@@ -55,11 +55,19 @@ bound_check::bound_check(int32_t speedup, int32_t target, const std::vector<pric
       fail(at + "above the price before it");
     }
   }
-  // lambda r <= c, that is a r K <= b (K - 1), for every rate r up to b (K - 1) / (a K).
+  // lambda r <= c, that is a r K <= b (K - 1), for every rate r up to b (K - 1) / (a K), and
+  // lambda r <= 1 up to b / a.
+  const auto up_to = [](i128 most) {
+    return static_cast<int64_t>(std::min<i128>(most, INT32_MAX));
+  };
   for (const price_run& r : runs_) {
-    const i128 most =
-        r.num == 0 ? INT32_MAX : i128{r.den} * (speedup_ - 1) / (i128{r.num} * speedup_);
-    state_.push_back(run_state{{}, static_cast<int64_t>(std::min<i128>(most, INT32_MAX))});
+    if (r.num == 0) {
+      state_.push_back(run_state{{}, INT32_MAX, INT32_MAX});
+    } else {
+      state_.push_back(run_state{{},
+                                 up_to(i128{r.den} * (speedup_ - 1) / (i128{r.num} * speedup_)),
+                                 up_to(r.den / r.num)});
+    }
   }
 }
 
@@ -85,6 +93,7 @@ void bound_check::add_zeros(uint64_t count) {
 
 void bound_check::start_run() {
   close_run();
+  dominated_ = false;
   active_.len -= state_[next_].leaving.len;
   active_.gain -= state_[next_].leaving.gain;
   ++next_;
@@ -104,12 +113,21 @@ inline void bound_check::evaluate(int32_t len, int32_t rate) {
 
 // Segment i counts in the sums from s = i + 1 on, while lambda r_i > c, that is while r_i is
 // above the run's idle rate.
-inline void bound_check::activate(int32_t len, int32_t rate) {
-  if (len == 0 || rate == 0) return;
+inline bool bound_check::activate(int32_t len, int32_t rate) {
+  if (len == 0 || rate == 0) return false;
   const size_t now = next_ == 0 ? 0 : next_ - 1;
-  if (now == state_.size() || rate <= state_[now].idle) return;
+  if (now == state_.size() || rate <= state_[now].idle) return false;
+  // The run where it leaves, found by doubling steps from now on and then a binary search, in
+  // O(log) of how far away it is: most segments leave soon.
+  const size_t n = state_.size();
+  size_t from = now + 1, span = 1;
+  while (from + span <= n && rate > state_[from + span - 1].idle) {
+    from += span;
+    span *= 2;
+  }
   const auto leaves =
-      std::partition_point(state_.begin() + static_cast<long>(now) + 1, state_.end(),
+      std::partition_point(state_.begin() + static_cast<long>(from),
+                           state_.begin() + static_cast<long>(std::min(from + span, n)),
                            [&](const run_state& r) { return rate > r.idle; });
   active_.len += len;
   active_.gain += i128{len} * rate;
@@ -118,6 +136,7 @@ inline void bound_check::activate(int32_t len, int32_t rate) {
     bucket.len += len;
     bucket.gain += i128{len} * rate;
   }
+  return true;
 }
 
 void bound_check::add(int32_t len, int32_t rate) {
@@ -126,11 +145,16 @@ void bound_check::add(int32_t len, int32_t rate) {
   total_ += i128{len} * rate;
   if (total_ > INT64_MAX) return fail(segment_text(seg_) + ": the gains add up past 2^63");
   if (next_ < runs_.size() && runs_[next_].from == seg_) start_run();
-  if (total_ >= target_) {
+  const bool reached = total_ >= target_;
+  if (reached) {
     if (next_ == 0) return fail(segment_text(seg_) + " reaches the target without a price");
-    evaluate(len, rate);
+    // When segment s - 1 reached T in the same run and left the sums as they were, and
+    // lambda r_s <= 1, then LB_s >= LB_{s-1}: P grew, the sums stayed, and the own term of s is
+    // 0, that of s - 1 at most 0. So s cannot lower the run's least.
+    if (!dominated_ || rate > state_[next_ - 1].unit) evaluate(len, rate);
   }
-  activate(len, rate);
+  const bool joined = activate(len, rate);
+  dominated_ = reached && !joined;
   passed_ += len;
   ++seg_;
 }

@@ -84,12 +84,13 @@ class bound_check {
   struct run_state {
     sums leaving;  // what stops being active when the run starts
     int64_t idle;  // the largest rate not active under its price
+    int64_t unit;  // the largest rate r with price * r <= 1
   };
 
   void fail(std::string why);
   void start_run();
   void evaluate(int32_t len, int32_t rate);
-  void activate(int32_t len, int32_t rate);
+  bool activate(int32_t len, int32_t rate);  // whether it joined the sums
   void close_run();
 
   int64_t speedup_;
@@ -101,6 +102,7 @@ class bound_check {
   __int128 passed_ = 0;           // P: the lengths before the segment
   __int128 total_ = 0;            // the gains up to and including it
   sums active_;
+  bool dominated_ = false;  // the segment before reached T in this run and left the sums alone
   bool have_best_ = false;  // the current run's least LB_s = best_u_ / K + best_v_ / b
   __int128 best_u_ = 0, best_v_ = 0;
   bound_verdict verdict_;
