@@ -15,6 +15,7 @@ namespace {
 using i128 = __int128;
 
 mpz_class wide(i128 v) {
+  if (v == static_cast<long>(v)) return static_cast<long>(v);
   const bool negative = v < 0;
   const unsigned __int128 m = negative ? -static_cast<unsigned __int128>(v) : v;
   mpz_class r = static_cast<unsigned long>(m >> 64);
@@ -163,7 +164,13 @@ void bound_check::close_run() {
   if (!have_best_) return;
   have_best_ = false;
   const int64_t b = runs_[next_ - 1].den;
-  mpq_class value(wide(best_u_) * b + wide(best_v_) * speedup_, mpz_class(speedup_) * b);
+  // (u b + v K) / (K b), in 128 bits where the products fit (b < 2^63, K < 2^31).
+  mpq_class value;
+  if (within(best_u_, 63) && within(best_v_, 95)) {
+    value = mpq_class(wide(best_u_ * b + best_v_ * speedup_), wide(i128{speedup_} * b));
+  } else {
+    value = mpq_class(wide(best_u_) * b + wide(best_v_) * speedup_, wide(i128{speedup_} * b));
+  }
   value.canonicalize();
   if (!verdict_.finite || value < verdict_.value) verdict_.value = value;
   verdict_.finite = true;
@@ -185,7 +192,7 @@ const bound_verdict& bound_check::result(std::string_view answer) {
   if (!verdict_.ok || !verdict_.finite) return verdict_;
   if (!parse_answer(answer, a)) {
     fail("the answer is not a finite time");
-  } else if (a > verdict_.value + rounding_slack(a)) {
+  } else if (a > verdict_.value && a > verdict_.value + rounding_slack(a)) {
     fail("the answer " + a.get_str() + " lies above the bound " + verdict_.value.get_str());
   }
   return verdict_;
