@@ -1,5 +1,5 @@
 // The price observer on the sweep's seam: the prices that make the lower bound of bound_check.h
-// exact, one run per change of price. O(1) per step settled (a few 128-bit products).
+// exact, one run per change of price. O(1) per step settled; tested in bound_check_test.cpp.
 #pragma once
 
 #include <cstdint>
