@@ -47,6 +47,18 @@ std::string step_text(const case_start& c, const case_end& e) {
          ") / " + std::to_string(c.header.speedup) + " = " + value;
 }
 
+// What the lower bound shows: no schedule reaching T sooner, or that none reaches T itself.
+std::string bound_text(const case_start& c, const bound_verdict& b) {
+  const size_t n = c.prices.size();
+  if (b.finite) {
+    return "no schedule reaches the target before " + fraction_text(b.value) + " (" +
+           std::to_string(n) + (n == 1 ? " price)" : " prices)");
+  }
+  if (!b.ok) return "not shown (the prices fail the check)";
+  return "no schedule reaches the target " + std::to_string(c.header.target) +
+         " itself, only within the tolerance (no prices)";
+}
+
 // The table's columns but the last (time): width, alignment and the spaces after each.
 struct column {
   size_t width;
@@ -237,6 +249,7 @@ void text_report::end(const case_start& c, const case_end& e) {
            << approx_text(answer - total) << " after the schedule's end\n";
     }
     out_ << "  set by " << step_text(c, e) << "\n";
+    if (e.bound.made) out_ << "  optimal: " << bound_text(c, e.bound) << "\n";
   } else if (c.status == case_status::unreachable) {
     out_ << "  unreachable: the whole case scores " << fraction_text(e.v.score)
          << ", below the target " << std::to_string(h.target) << "\n";
@@ -245,10 +258,10 @@ void text_report::end(const case_start& c, const case_end& e) {
   }
   if (!e.checked) {
     out_ << "  check: not made (degenerate input)\n";
-  } else if (e.v.ok) {
+  } else if (passed(e)) {
     out_ << "  check: ok\n";
   } else {
-    out_ << "  check: FAILED: " << e.v.failure << "\n";
+    out_ << "  check: FAILED: " << failure(e) << "\n";
   }
 }
 
