@@ -9,6 +9,7 @@
 #include "explain/case_events.h"
 #include "explain/degeneracy.h"
 #include "explain/json_report.h"
+#include "explain/record_report.h"
 #include "explain/svg_picture.h"
 #include "explain/text_report.h"
 #include "explain/witness_recorder.h"
@@ -44,21 +45,25 @@ namespace {
 struct reports {
   text_report* text;
   json_report* json;
+  record_report* record;
   svg_picture* svg;
 
   void begin(const case_start& c) {
     if (text) text->begin(c);
     if (json) json->begin(c);
+    if (record) record->begin(c);
     if (svg) svg->begin(c);
   }
   void row(const case_row& r) {
     if (text) text->row(r);
     if (json) json->row(r);
+    if (record) record->row(r);
     if (svg) svg->row(r);
   }
   void end(const case_start& c, const case_end& e) {
     if (text) text->end(c, e);
     if (json) json->end(c, e);
+    if (record) record->end(c, e);
     if (svg) svg->end(c, e);
   }
 };
@@ -304,7 +309,9 @@ explain_totals explain_input(input_passes& in, const explain_options& opt, out_b
                              svg_picture* svg, uint64_t max_segments) {
   text_report text(out, opt.full);
   json_report json(out);
-  reports rep{opt.json ? nullptr : &text, opt.json ? &json : nullptr, svg};
+  const bool written = opt.record == nullptr;
+  reports rep{written && !opt.json ? &text : nullptr, written && opt.json ? &json : nullptr,
+              opt.record, svg};
   case_size size[3] = {case_size(max_segments), case_size(max_segments), case_size(max_segments)};
   explain_totals totals;
   case_start c;

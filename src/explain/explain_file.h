@@ -11,11 +11,13 @@
 namespace vesqor::explain {
 
 class svg_picture;
+class record_report;
 
 struct explain_options {
   uint64_t only_case = 0;  // explain only this test case (counted from 1); 0 for all
   bool full = false;       // list every segment instead of collapsing runs
   bool json = false;       // one JSON object per test case instead of text
+  record_report* record = nullptr;  // fill this with each test case instead of text or JSON
 };
 
 struct explain_totals {

@@ -1,5 +1,5 @@
 // Buffer refills for int_reader: read(2) into a 256 KiB buffer, small enough to stay in the cache,
-// retried on EINTR; a read error ends the input like the end of file does.
+// retried on EINTR; a read error ends the input like the end of file does, its errno kept.
 #include "input/int_reader.h"
 
 #include <unistd.h>
@@ -27,6 +27,7 @@ bool int_reader::refill() {
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error_ = errno;
     fd_ = -1;
     return false;
   }

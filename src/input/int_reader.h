@@ -47,6 +47,8 @@ class int_reader {
   }
 
   bool failed() const { return failed_; }
+  // The errno of a read(2) that failed, which ended the input; 0 otherwise.
+  int error() const { return error_; }
 
   // Bytes consumed so far: up to the end of the last number read, or up to the byte a failed
   // read stopped at (the end of the input included).
@@ -66,6 +68,7 @@ class int_reader {
   const char* p_ = nullptr;
   const char* end_ = nullptr;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace vesqor

@@ -1,0 +1,23 @@
+// Checked conversion of Python arguments to the library's types: 32-bit integers and lists of
+// items, whose segments come as sequences of triples or integer numpy arrays of shape (m, 3).
+// O(1) per value; every refusal raises TypeError, ValueError or OverflowError (tests/python).
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vesqor/vesqor.h"
+
+namespace vesqor::python {
+
+// An int (or an object with __index__, such as a numpy integer; never a bool or a float) within
+// the 32-bit range; what names the value in the error message.
+int32_t int32_arg(pybind11::handle value, const std::string& what);
+
+// A sequence of (length, segments), items and segments named in errors as Python counts them.
+std::vector<item> items_arg(pybind11::handle items);
+
+}  // namespace vesqor::python
