@@ -1,5 +1,5 @@
-// The values an explained test case reports beside its schedule, shared by the JSON lines and the
-// library's explanation so both say the same: the step's kind, the time, the score, the check. O(1).
+// What an explained test case reports beside its schedule (the step's kind, time, score, check),
+// shared by the JSON lines and the library's explanation so both say the same. O(1).
 #pragma once
 
 #include <optional>

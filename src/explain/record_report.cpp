@@ -37,15 +37,13 @@ void record_report::row(const case_row& r) {
 void record_report::end(const case_start& c, const case_end& e) {
   const final_step& s = c.step;
   if (s.kind != final_kind::none) {
-    out_.step = vesqor::answer_step{kind_name(s.kind),
-                                    ref(s.seq, e.step_segment),
-                                    std::nullopt,
-                                    extended_text(s.base),
-                                    s.numerator,
-                                    s.divisor,
+    out_.step = vesqor::answer_step{kind_name(s.kind),     ref(s.seq, e.step_segment),
+                                    std::nullopt,          extended_text(s.base),
+                                    s.numerator,           s.divisor,
                                     extended_text(s.value)};
     if (s.kind == final_kind::partial_skip) out_.step->top = ref(s.top_seq, e.top_segment);
   }
+  // The optimality bound goes here, after step, as in the JSON line.
   out_.time = time_field(c, e);
   out_.score = score_field(c, e);
   out_.check = check_field(e);

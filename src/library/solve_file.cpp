@@ -31,8 +31,8 @@ struct open_file {
   std::string message = file.string() + ": ";
   if (test_case != 0) message += "test case " + std::to_string(test_case) + ": ";
   message += what;
-  const std::error_code code = error != 0 ? std::error_code(error, std::generic_category())
-                                          : std::error_code();
+  const std::error_code code =
+      error != 0 ? std::error_code(error, std::generic_category()) : std::error_code();
   if (error != 0) message += ": " + code.message();
   throw file_error(message, file, test_case, code);
 }

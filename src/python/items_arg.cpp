@@ -13,7 +13,9 @@ namespace vesqor::python {
 
 namespace {
 
-std::string type_name(py::handle v) { return Py_TYPE(v.ptr())->tp_name; }
+std::string type_name(py::handle v) {
+  return Py_TYPE(v.ptr())->tp_name;
+}
 
 // A sequence that is not text; numpy arrays are sequences too.
 bool is_sequence(py::handle v) {
@@ -27,8 +29,12 @@ bool is_numpy_array(py::handle v) {
          py::isinstance<py::array>(v);
 }
 
-std::string at(size_t item) { return "item " + std::to_string(item); }
-std::string at(size_t item, size_t seg) { return at(item) + ", segment " + std::to_string(seg); }
+std::string at(size_t item) {
+  return "item " + std::to_string(item);
+}
+std::string at(size_t item, size_t seg) {
+  return at(item) + ", segment " + std::to_string(seg);
+}
 
 // Raises OverflowError: what (the value's name) is value, outside the 32-bit range.
 [[noreturn]] void overflow(const std::string& what, const std::string& value) {
@@ -115,7 +121,8 @@ item read_item(py::handle it, size_t i) {
   } else if (is_sequence(segs)) {
     const py::sequence list = py::reinterpret_borrow<py::sequence>(segs);
     out.segments.reserve(list.size());
-    for (size_t j = 0; j < list.size(); ++j) out.segments.push_back(sequence_segment(list[j], i, j));
+    for (size_t j = 0; j < list.size(); ++j)
+      out.segments.push_back(sequence_segment(list[j], i, j));
   } else {
     throw py::type_error(at(i) + ": segments must be a sequence of (start, end, rate) or an " +
                          "integer numpy array of shape (m, 3), not " + type_name(segs));
@@ -143,8 +150,7 @@ int32_t int32_arg(py::handle value, const std::string& what) {
 
 std::vector<item> items_arg(py::handle items) {
   if (!is_sequence(items)) {
-    throw py::type_error("items must be a sequence of (length, segments), not " +
-                         type_name(items));
+    throw py::type_error("items must be a sequence of (length, segments), not " + type_name(items));
   }
   const py::sequence list = py::reinterpret_borrow<py::sequence>(items);
   std::vector<item> out;

@@ -1,6 +1,5 @@
-// Checked conversion of Python arguments to the library's types: 32-bit integers and lists of
-// items, whose segments come as sequences of triples or integer numpy arrays of shape (m, 3).
-// O(1) per value; every refusal raises TypeError, ValueError or OverflowError (tests/python).
+// Python arguments checked into the library's types: 32-bit integers, items whose segments are
+// triples or integer numpy arrays of shape (m, 3). O(1) per value; tested in tests/python.
 #pragma once
 
 #include <pybind11/pybind11.h>

@@ -1,6 +1,5 @@
-// The Python module vesqor: solve, answer_text, solve_file and explain over the C++ library, with
-// checked arguments and the GIL released while solving. Per call O(values) to convert, plus the
-// library's cost; tested in tests/python.
+// The Python module vesqor over the C++ library, the GIL released while solving. Per call O(values)
+// to check and convert, plus the library's cost; tested in tests/python.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
@@ -92,6 +91,7 @@ py::dict explanation_dict(const explanation& e) {
     step["value"] = s.value;
     d["step"] = step;
   }
+  // The optimality bound goes here, after step, as in the JSON line.
   d["time"] = text_or_none(e.time);
   d["score"] = text_or_none(e.score);
   d["check"] = e.check;
@@ -128,9 +128,10 @@ PYBIND11_MODULE(vesqor, m) {
         "items is a sequence of (length, segments); segments a sequence of (start, end, rate) or "
         "an integer numpy array of shape (m, 3). Every value must be an integer within 32 bits: "
         "TypeError, ValueError or OverflowError otherwise, naming the item and segment.");
-  m.def("answer_text", [](double x) { return vesqor::answer_text(x); }, py::arg("answer"),
-        "The answer's line as vesqor.out holds it, without the newline (\"%.15f\", \"inf\", "
-        "\"-inf\", \"nan\").");
+  m.def(
+      "answer_text", [](double x) { return vesqor::answer_text(x); }, py::arg("answer"),
+      "The answer's line as vesqor.out holds it, without the newline (\"%.15f\", \"inf\", "
+      "\"-inf\", \"nan\").");
   m.def("solve_file", &solve_file_py, py::arg("path"),
         "Every test case's answer of an input file, as vesqor computes them. OSError when the "
         "file cannot be opened or read, ValueError when a test case is refused (a negative "

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The installed library and module as users meet them: `install PREFIX` runs cmake --install;
-# `consumer PREFIX` builds tests/library/consumer with find_package and with pkg-config and runs
-# both; `docs PREFIX` runs the examples of docs/library.md and compares their printed output.
+# The installed library and module as users meet them, in a few seconds: `install` runs cmake
+# --install into PREFIX, `consumer` builds tests/library/consumer with find_package and with
+# pkg-config and runs both, `docs` runs the examples of docs/library.md against their output.
 #
 # Usage: installed_test.sh install|consumer|docs BUILD_DIR SOURCE_DIR PREFIX [PYTHON]
 set -euo pipefail
@@ -55,7 +55,9 @@ case "$mode" in
     if [ -n "$python" ]; then
       doc_block 'Use from Python' python >"$work/example.py"
       site="$(find "$prefix" -name 'vesqor*.so' -path '*dist-packages*' -printf '%h')"
-      (cd "$work" && PYTHONPATH="$site" MPLBACKEND=Agg "$python" example.py) |
+      # VESQOR_PYTHON_ENV: variables for Python alone, such as a sanitizer runtime to preload.
+      # shellcheck disable=SC2086
+      (cd "$work" && env ${VESQOR_PYTHON_ENV:-} PYTHONPATH="$site" MPLBACKEND=Agg "$python" example.py) |
         diff -u <(doc_block 'Use from Python' text) -
       [ -s "$work/schedule.png" ] || { echo "the Python example drew no schedule.png" >&2; exit 1; }
     fi

@@ -1,6 +1,5 @@
-# pytest tests of the Python module vesqor, run by CTest (tests/python/CMakeLists.txt): the worked
-# example, numpy and list inputs, every argument error, solve_file's errors, explain against
-# vesqor-explain --json on random cases, the speed of small calls and two threads on two cores.
+# pytest tests of the module vesqor (run by CTest): against the programs on random cases, numpy and
+# list inputs, every error, the cost of a small call, two threads on two cores. About 5 seconds.
 import json
 import os
 import subprocess
@@ -178,6 +177,12 @@ def test_explain_worked_example():
     assert e["step"]["kind"] == "finish inside"
 
 
+# Timings mean something only in an optimised build without sanitizers (VESQOR_TIMED=1).
+timed = pytest.mark.skipif(os.environ.get("VESQOR_TIMED") != "1",
+                           reason="timings need an optimised build without sanitizers")
+
+
+@timed
 def test_small_solve_costs_microseconds():
     calls = 20000
     start = time.perf_counter()
@@ -187,13 +192,14 @@ def test_small_solve_costs_microseconds():
     assert per_call < 50e-6, f"{per_call * 1e6:.1f} us per call"
 
 
+@timed
 @pytest.mark.skipif((os.cpu_count() or 1) < 2, reason="needs two cores")
 def test_two_threads_solve_two_files_on_two_cores(tmp_path):
     files = []
     for seed in (1, 2):
-        path = tmp_path / f"hoard{seed}.in"
+        path = tmp_path / f"items{seed}.in"
         with open(path, "wb") as out:
-            subprocess.run([os.environ["VESQOR_GEN"], "hoard", str(seed), "4"], stdout=out,
+            subprocess.run([os.environ["VESQOR_GEN"], "items", str(seed), "2"], stdout=out,
                            stderr=subprocess.DEVNULL, check=True)
         files.append(path)
 
@@ -213,10 +219,10 @@ def test_two_threads_solve_two_files_on_two_cores(tmp_path):
             t.join()
         return results
 
-    # On a shared machine another process may take a core for a while: up to five rounds, each
-    # one after the other and then in two threads; the best of each counts.
+    # On a shared machine another process may take a core for a while: after a round to warm up,
+    # up to five rounds, each one after the other and then in two threads; the best of each counts.
+    answers = {serial: serial()}
     best = {serial: float("inf"), threaded: float("inf")}
-    answers = {}
     for _ in range(5):
         for run in (serial, threaded):
             start = time.perf_counter()
@@ -225,7 +231,7 @@ def test_two_threads_solve_two_files_on_two_cores(tmp_path):
         if best[serial] >= 1.6 * best[threaded]:
             break
     assert answers[serial] == answers[threaded]
-    assert len(answers[serial][0]) == 1 and answers[serial][0][0] == -1.0
+    assert [len(a) for a in answers[serial]] == [1, 1]
     speedup = best[serial] / best[threaded]
     print(f"serial {best[serial]:.3f} s, two threads {best[threaded]:.3f} s, speed-up {speedup:.2f}")
     assert speedup >= 1.6
