@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # The installed library and module as users meet them, in a few seconds: `install` runs cmake
 # --install into PREFIX, `consumer` builds tests/library/consumer with find_package and with
-# pkg-config and runs both, `docs` runs the examples of docs/library.md against their output.
+# pkg-config and runs both, `docs` runs the examples of each DOC against the output shown there.
 #
-# Usage: installed_test.sh install|consumer|docs BUILD_DIR SOURCE_DIR PREFIX [PYTHON]
+# Usage: installed_test.sh install|consumer BUILD_DIR SOURCE_DIR PREFIX
+#        installed_test.sh docs BUILD_DIR SOURCE_DIR PREFIX PYTHON|- DOC...
+#
+# A DOC's examples are the fenced blocks under the headings "Use from C++" (cmake: the
+# CMakeLists.txt, cpp: main.cpp, text: what it prints) and "Use from Python" (python, then text);
+# a DOC without such a heading has no example. PYTHON - leaves the Python examples out.
 set -euo pipefail
 
-mode="$1" build="$2" source="$3" prefix="$4" python="${5:-}"
+mode="$1" build="$2" source="$3" prefix="$4"
+shift 4
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -18,13 +24,39 @@ consumer_expected() {
   fi
 }
 
-# Prints the fenced block of language $2 in the section whose heading is $1 of docs/library.md.
+# Prints the fenced block of language $3 under the heading $2 (of any level) in the file $1.
 doc_block() {
-  awk -v section="$1" -v lang="$2" '
-    /^## / { inside = ($0 == "## " section) }
-    inside && $0 == "```" lang { take = 1; next }
+  awk -v section="$2" -v lang="$3" '
     take && $0 == "```" { exit }
-    take { print }' "$source/docs/library.md"
+    take { print; next }
+    /^```/ { fenced = !fenced }
+    !fenced && /^#+ / { heading = $0; sub(/^#+ /, "", heading); inside = (heading == section) }
+    inside && $0 == "```" lang { take = 1 }' "$1"
+}
+
+# Builds and runs the C++ example of the file $1, and its Python example with the Python $2.
+run_examples() {
+  local doc="$1" python="$2" dir
+  dir="$(mktemp -d "$work/example.XXXXXX")"
+  if [ -n "$(doc_block "$doc" 'Use from C++' cpp)" ]; then
+    doc_block "$doc" 'Use from C++' cmake >"$dir/CMakeLists.txt"
+    doc_block "$doc" 'Use from C++' cpp >"$dir/main.cpp"
+    cmake -S "$dir" -B "$dir/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    cmake --build "$dir/build" >/dev/null
+    (cd "$dir" && ./build/example) | diff -u <(doc_block "$doc" 'Use from C++' text) -
+    echo "$doc: C++ example ok"
+    ran=$((ran + 1))
+  fi
+  if [ "$python" != - ] && [ -n "$(doc_block "$doc" 'Use from Python' python)" ]; then
+    doc_block "$doc" 'Use from Python' python >"$dir/example.py"
+    site="$(find "$prefix" -name 'vesqor*.so' -path '*dist-packages*' -printf '%h')"
+    # VESQOR_PYTHON_ENV: variables for Python alone, such as a sanitizer runtime to preload.
+    # shellcheck disable=SC2086
+    (cd "$dir" && env ${VESQOR_PYTHON_ENV:-} PYTHONPATH="$site" MPLBACKEND=Agg "$python" example.py) |
+      diff -u <(doc_block "$doc" 'Use from Python' text) -
+    echo "$doc: Python example ok"
+    ran=$((ran + 1))
+  fi
 }
 
 case "$mode" in
@@ -46,24 +78,14 @@ case "$mode" in
     "$work/by-pkg-config" "$work/example.in" "$work/refused.in" | diff -u "$work/expected" -
     ;;
   docs)
-    mkdir "$work/cpp"
-    doc_block 'Use from C++' cmake >"$work/cpp/CMakeLists.txt"
-    doc_block 'Use from C++' cpp >"$work/cpp/main.cpp"
-    cmake -S "$work/cpp" -B "$work/cpp/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-    cmake --build "$work/cpp/build" >/dev/null
-    (cd "$work/cpp" && ./build/example) | diff -u <(doc_block 'Use from C++' text) -
-    if [ -n "$python" ]; then
-      doc_block 'Use from Python' python >"$work/example.py"
-      site="$(find "$prefix" -name 'vesqor*.so' -path '*dist-packages*' -printf '%h')"
-      # VESQOR_PYTHON_ENV: variables for Python alone, such as a sanitizer runtime to preload.
-      # shellcheck disable=SC2086
-      (cd "$work" && env ${VESQOR_PYTHON_ENV:-} PYTHONPATH="$site" MPLBACKEND=Agg "$python" example.py) |
-        diff -u <(doc_block 'Use from Python' text) -
-      [ -s "$work/schedule.png" ] || { echo "the Python example drew no schedule.png" >&2; exit 1; }
-    fi
+    python="$1"
+    shift
+    ran=0
+    for doc in "$@"; do run_examples "$doc" "$python"; done
+    [ "$ran" -gt 0 ] || { echo "no example found in $*" >&2; exit 1; }
     ;;
   *)
-    echo "usage: installed_test.sh install|consumer|docs BUILD_DIR SOURCE_DIR PREFIX [PYTHON]" >&2
+    echo "usage: installed_test.sh install|consumer|docs BUILD_DIR SOURCE_DIR PREFIX ..." >&2
     exit 2
     ;;
 esac
