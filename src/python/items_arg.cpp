@@ -30,10 +30,10 @@ bool is_numpy_array(py::handle v) {
 }
 
 std::string at(size_t item) {
-  return "item " + std::to_string(item);
+  return place{"", static_cast<int64_t>(item)}.text();
 }
 std::string at(size_t item, size_t seg) {
-  return at(item) + ", segment " + std::to_string(seg);
+  return place{"", static_cast<int64_t>(item), static_cast<int64_t>(seg)}.text();
 }
 
 // Raises OverflowError: what (the value's name) is value, outside the 32-bit range.
@@ -54,14 +54,17 @@ bool fits_int32(T x) {
 // Segments from an integer array of shape (m, 3), of any integer dtype.
 template <class T>
 void array_segments(const py::array& a, size_t i, std::vector<segment>& out) {
-  const auto view = py::array_t<T, py::array::forcecast>::ensure(a).template unchecked<2>();
+  // The typed array (a converted copy unless a already has type T) must outlive the view.
+  const auto typed = py::array_t<T, py::array::forcecast>::ensure(a);
+  if (!typed) throw py::error_already_set();
+  const auto view = typed.template unchecked<2>();
   static const char* const names[3] = {"start", "end", "rate"};
   for (py::ssize_t j = 0; j < view.shape(0); ++j) {
     int32_t v[3];
     for (py::ssize_t k = 0; k < 3; ++k) {
       const T x = view(j, k);
       if (!fits_int32(x)) {
-        overflow(at(i, static_cast<size_t>(j)) + ": " + names[k], std::to_string(x));
+        overflow(place{names[k], static_cast<int64_t>(i), j}.text(), std::to_string(x));
       }
       v[k] = static_cast<int32_t>(x);
     }
@@ -101,8 +104,10 @@ segment sequence_segment(py::handle s, size_t i, size_t j) {
     throw py::value_error(at(i, j) + ": a segment is three integers (start, end, rate), not " +
                           std::to_string(triple.size()) + " values");
   }
-  return {int32_arg(triple[0], at(i, j) + ": start"), int32_arg(triple[1], at(i, j) + ": end"),
-          int32_arg(triple[2], at(i, j) + ": rate")};
+  const auto item = static_cast<int64_t>(i);
+  const auto seg = static_cast<int64_t>(j);
+  return {int32_arg(triple[0], {"start", item, seg}), int32_arg(triple[1], {"end", item, seg}),
+          int32_arg(triple[2], {"rate", item, seg})};
 }
 
 item read_item(py::handle it, size_t i) {
@@ -114,7 +119,7 @@ item read_item(py::handle it, size_t i) {
     throw py::value_error(at(i) + ": an item is (length, segments), not " +
                           std::to_string(pair.size()) + " values");
   }
-  item out{int32_arg(pair[0], at(i) + ": length"), {}};
+  item out{int32_arg(pair[0], {"length", static_cast<int64_t>(i)}), {}};
   const py::object segs = pair[1];
   if (is_numpy_array(segs)) {
     numpy_segments(py::reinterpret_borrow<py::array>(segs), i, out.segments);
@@ -132,9 +137,16 @@ item read_item(py::handle it, size_t i) {
 
 }  // namespace
 
-int32_t int32_arg(py::handle value, const std::string& what) {
+std::string place::text() const {
+  if (item < 0) return field;
+  std::string s = "item " + std::to_string(item);
+  if (seg >= 0) s += ", segment " + std::to_string(seg);
+  return *field ? s + ": " + field : s;
+}
+
+int32_t int32_arg(py::handle value, const place& where) {
   if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
-    throw py::type_error(what + " must be an integer, not " + type_name(value));
+    throw py::type_error(where.text() + " must be an integer, not " + type_name(value));
   }
   const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
   if (!index) throw py::error_already_set();
@@ -143,7 +155,7 @@ int32_t int32_arg(py::handle value, const std::string& what) {
   if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
   if (too_big != 0 || v < std::numeric_limits<int32_t>::min() ||
       v > std::numeric_limits<int32_t>::max()) {
-    overflow(what, py::str(index).cast<std::string>());
+    overflow(where.text(), py::str(index).cast<std::string>());
   }
   return static_cast<int32_t>(v);
 }

@@ -12,9 +12,19 @@
 
 namespace vesqor::python {
 
+// Where a value sits, for error messages, written out only when one is raised: an argument's
+// name, or the field of item `item` (and of its segment `seg` unless that is -1).
+struct place {
+  const char* field;
+  int64_t item = -1;
+  int64_t seg = -1;
+
+  std::string text() const;
+};
+
 // An int (or an object with __index__, such as a numpy integer; never a bool or a float) within
-// the 32-bit range; what names the value in the error message.
-int32_t int32_arg(pybind11::handle value, const std::string& what);
+// the 32-bit range.
+int32_t int32_arg(pybind11::handle value, const place& where);
 
 // A sequence of (length, segments), items and segments named in errors as Python counts them.
 std::vector<item> items_arg(pybind11::handle items);

@@ -15,8 +15,8 @@ namespace {
 
 double solve_py(py::handle items, py::handle speedup, py::handle target) {
   const std::vector<item> list = items_arg(items);
-  const int32_t k = int32_arg(speedup, "speedup");
-  const int32_t t = int32_arg(target, "target");
+  const int32_t k = int32_arg(speedup, {"speedup"});
+  const int32_t t = int32_arg(target, {"target"});
   py::gil_scoped_release unlocked;
   return static_cast<double>(solve(list, k, t));
 }
@@ -100,8 +100,8 @@ py::dict explanation_dict(const explanation& e) {
 
 py::dict explain_py(py::handle items, py::handle speedup, py::handle target) {
   const std::vector<item> list = items_arg(items);
-  const int32_t k = int32_arg(speedup, "speedup");
-  const int32_t t = int32_arg(target, "target");
+  const int32_t k = int32_arg(speedup, {"speedup"});
+  const int32_t t = int32_arg(target, {"target"});
   explanation e;
   {
     py::gil_scoped_release unlocked;
