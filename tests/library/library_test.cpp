@@ -121,7 +121,8 @@ TEST_F(SolveFile, MatchesSolverOnRandomFiles) {
   int refused = 0;
   for (uint64_t seed = 1; seed <= 3000; ++seed) {
     const std::string input = vesqor::reference::random_file(seed);
-    const fs::path file = write("random.in", input);
+    // A new file each time: overwriting one makes the file system flush it on every close.
+    const fs::path file = write("random-" + std::to_string(seed) + ".in", input);
     const auto [expected, solver_refused] = solver_run(input);
     const auto lines = static_cast<uint64_t>(std::count(expected.begin(), expected.end(), '\n'));
     try {
@@ -136,6 +137,7 @@ TEST_F(SolveFile, MatchesSolverOnRandomFiles) {
       const std::string prefix = file.string() + ": test case " + std::to_string(lines + 1) + ": ";
       EXPECT_EQ(std::string(e.what()).rfind(prefix, 0), 0u) << e.what();
     }
+    fs::remove(file);
   }
   EXPECT_GT(refused, 0) << "no random file had a refused test case";
 }
