@@ -104,9 +104,9 @@ TEST(Library, SolveMatchesSolverOnCorners) {
 // reading: the same line every time.
 TEST(Library, SolveMatchesSolverOnRandomCases) {
   for (uint64_t seed = 1; seed <= 4000; ++seed) {
-    const auto c = seed % 2 ? vesqor::oracle::well_behaved_case(seed)
-                            : vesqor::oracle::twisted_case(
-                                  seed, vesqor::oracle::all_twists[seed / 2 % 4]);
+    const auto c =
+        seed % 2 ? vesqor::oracle::well_behaved_case(seed)
+                 : vesqor::oracle::twisted_case(seed, vesqor::oracle::all_twists[seed / 2 % 4]);
     const std::string expected =
         vesqor::explain_test::solver_answers(vesqor::oracle::input_text({c}), uint64_t{1} << 32);
     const std::string line =

@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
   }
 #if VESQOR_HAS_EXPLAIN
   const vesqor::explanation e = vesqor::explain_case(items, 2, 12);
-  std::printf("%s %s, time %s, check %s\n", e.status.c_str(), e.step->kind.c_str(),
-              e.time->c_str(), e.check.c_str());
+  std::printf("%s %s, time %s, check %s\n", e.status.c_str(), e.step->kind.c_str(), e.time->c_str(),
+              e.check.c_str());
 #endif
   return 0;
 }
