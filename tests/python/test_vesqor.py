@@ -234,4 +234,6 @@ def test_two_threads_solve_two_files_on_two_cores(tmp_path):
     assert [len(a) for a in answers[serial]] == [1, 1]
     speedup = best[serial] / best[threaded]
     print(f"serial {best[serial]:.3f} s, two threads {best[threaded]:.3f} s, speed-up {speedup:.2f}")
-    assert speedup >= 1.6
+    # Other busy processes (other sessions, under the kernel's autogroup scheduling) leave this
+    # one a share of the machine whatever its thread count: then the speed-up cannot show.
+    assert speedup >= 1.6, f"load average {os.getloadavg()}"
