@@ -16,7 +16,7 @@ deb="${debs[0]}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # The Python module, when the build made it, and the folder it is installed in under the prefix.
-module="$(cd "$build" && find python -maxdepth 1 -name 'vesqor.*.so' -printf '%f' 2>/dev/null || true)"
+module="$(find "$build/python" -maxdepth 1 -name 'vesqor.*.so' -printf '%f' 2>/dev/null || true)"
 module_dir="$(sed -n 's/^VESQOR_PYTHON_INSTALL_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")"
 
 {

@@ -122,6 +122,7 @@ PYBIND11_MODULE(vesqor, m) {
       "Solve skip-or-score scheduling test cases as the vesqor program does, format their "
       "answers and explain them. Items and segments in error messages are counted from 0, as "
       "Python indexes them.";
+  m.attr("__version__") = VESQOR_VERSION;
   m.def("solve", &solve_py, py::arg("items"), py::arg("speedup"), py::arg("target"),
         "The answer of one test case, rounded to double as vesqor.out prints it: the earliest "
         "time the score reaches target, or -1.0 when none exists.\n\n"

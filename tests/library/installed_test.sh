@@ -52,8 +52,8 @@ run_examples() {
     site="$(find "$prefix" -name 'vesqor*.so' -path '*dist-packages*' -printf '%h')"
     # VESQOR_PYTHON_ENV: variables for Python alone, such as a sanitizer runtime to preload.
     # shellcheck disable=SC2086
-    (cd "$dir" && env ${VESQOR_PYTHON_ENV:-} PYTHONPATH="$site" MPLBACKEND=Agg "$python" example.py) |
-      diff -u <(doc_block "$doc" 'Use from Python' text) -
+    (cd "$dir" && env ${VESQOR_PYTHON_ENV:-} PYTHONPATH="$site" MPLBACKEND=Agg \
+      "$python" example.py) | diff -u <(doc_block "$doc" 'Use from Python' text) -
     echo "$doc: Python example ok"
     ran=$((ran + 1))
   fi

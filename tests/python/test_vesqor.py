@@ -61,6 +61,7 @@ def test_worked_example(tmp_path):
     answers = vesqor.solve_file(tmp_path / "example.in")
     assert [vesqor.answer_text(a) for a in answers] == ["4.666666666666667", "-1.000000000000000"]
     assert answers == vesqor.solve_file(str(tmp_path / "example.in"))
+    assert vesqor.__version__ == os.environ["VESQOR_VERSION"]
 
 
 def test_answers_are_the_solvers_lines(tmp_path):
@@ -81,7 +82,8 @@ def test_numpy_and_list_inputs_agree():
                 np.iinfo(dtype).min > v or v > np.iinfo(dtype).max
                 for _, segs in items for seg in segs for v in seg):
                 continue
-            arrays = [(np.int64(n), np.array(segs, dtype=dtype).reshape(-1, 3)) for n, segs in items]
+            arrays = [(np.int64(n), np.array(segs, dtype=dtype).reshape(-1, 3))
+                      for n, segs in items]
             assert vesqor.answer_text(vesqor.solve(arrays, speedup, target)) == expected
         # Arrays that are views: Fortran order, and every other row of a larger array.
         views = []
@@ -104,22 +106,38 @@ BIG = 2**31
         ([(1, [], 3)], 1, 1, ValueError, "item 0: an item is (length, segments), not 3 values"),
         ([(1.0, [])], 1, 1, TypeError, "item 0: length must be an integer, not float"),
         ([(True, [])], 1, 1, TypeError, "item 0: length must be an integer, not bool"),
-        ([(BIG, [])], 1, 1, OverflowError, "item 0: length is 2147483648, outside the 32-bit range"),
-        ([(1, []), (1, 5)], 1, 1, TypeError, "item 1: segments must be a sequence of (start, end, rate)"),
-        ([(9, [(0, 1, 1), 4])], 1, 1, TypeError, "item 0, segment 1: a segment is three integers (start, end, rate), not int"),
-        ([(9, [(0, 1, 1), (2, 3)])], 1, 1, ValueError, "item 0, segment 1: a segment is three integers (start, end, rate), not 2 values"),
-        ([(9, [(0, 1, 1, 1)])], 1, 1, ValueError, "item 0, segment 0: a segment is three integers (start, end, rate), not 4 values"),
-        ([(9, [(0, 1.5, 1)])], 1, 1, TypeError, "item 0, segment 0: end must be an integer, not float"),
-        ([(9, [(0, "1", 1)])], 1, 1, TypeError, "item 0, segment 0: end must be an integer, not str"),
-        ([(9, [(0, 1, -BIG - 1)])], 1, 1, OverflowError, "item 0, segment 0: rate is -2147483649, outside the 32-bit range"),
-        ([(9, [(0, 1, 2**70)])], 1, 1, OverflowError, "item 0, segment 0: rate is 1180591620717411303424, outside"),
-        ([(9, np.zeros((2, 2), dtype=np.int64))], 1, 1, ValueError, "item 0: segments must have the shape (m, 3), not (2, 2)"),
-        ([(9, np.zeros(3, dtype=np.int64))], 1, 1, ValueError, "item 0: segments must have the shape (m, 3), not (3,)"),
-        ([(9, np.zeros((1, 3, 1), dtype=np.int64))], 1, 1, ValueError, "item 0: segments must have the shape (m, 3), not (1, 3, 1)"),
-        ([(9, np.zeros((2, 3)))], 1, 1, TypeError, "item 0: segments must be an integer array, not of dtype float64"),
-        ([(9, np.zeros((2, 3), dtype=bool))], 1, 1, TypeError, "item 0: segments must be an integer array, not of dtype bool"),
-        ([(1, []), (9, np.array([[0, 1, 1], [0, BIG, 1]]))], 1, 1, OverflowError, "item 1, segment 1: end is 2147483648, outside the 32-bit range"),
-        ([(9, np.array([[0, 1, 2**63]], dtype=np.uint64))], 1, 1, OverflowError, "item 0, segment 0: rate is 9223372036854775808, outside"),
+        ([(BIG, [])], 1, 1, OverflowError,
+         "item 0: length is 2147483648, outside the 32-bit range"),
+        ([(1, []), (1, 5)], 1, 1, TypeError,
+         "item 1: segments must be a sequence of (start, end, rate)"),
+        ([(9, [(0, 1, 1), 4])], 1, 1, TypeError,
+         "item 0, segment 1: a segment is three integers (start, end, rate), not int"),
+        ([(9, [(0, 1, 1), (2, 3)])], 1, 1, ValueError,
+         "item 0, segment 1: a segment is three integers (start, end, rate), not 2 values"),
+        ([(9, [(0, 1, 1, 1)])], 1, 1, ValueError,
+         "item 0, segment 0: a segment is three integers (start, end, rate), not 4 values"),
+        ([(9, [(0, 1.5, 1)])], 1, 1, TypeError,
+         "item 0, segment 0: end must be an integer, not float"),
+        ([(9, [(0, "1", 1)])], 1, 1, TypeError,
+         "item 0, segment 0: end must be an integer, not str"),
+        ([(9, [(0, 1, -BIG - 1)])], 1, 1, OverflowError,
+         "item 0, segment 0: rate is -2147483649, outside the 32-bit range"),
+        ([(9, [(0, 1, 2**70)])], 1, 1, OverflowError,
+         "item 0, segment 0: rate is 1180591620717411303424, outside"),
+        ([(9, np.zeros((2, 2), dtype=np.int64))], 1, 1, ValueError,
+         "item 0: segments must have the shape (m, 3), not (2, 2)"),
+        ([(9, np.zeros(3, dtype=np.int64))], 1, 1, ValueError,
+         "item 0: segments must have the shape (m, 3), not (3,)"),
+        ([(9, np.zeros((1, 3, 1), dtype=np.int64))], 1, 1, ValueError,
+         "item 0: segments must have the shape (m, 3), not (1, 3, 1)"),
+        ([(9, np.zeros((2, 3)))], 1, 1, TypeError,
+         "item 0: segments must be an integer array, not of dtype float64"),
+        ([(9, np.zeros((2, 3), dtype=bool))], 1, 1, TypeError,
+         "item 0: segments must be an integer array, not of dtype bool"),
+        ([(1, []), (9, np.array([[0, 1, 1], [0, BIG, 1]]))], 1, 1, OverflowError,
+         "item 1, segment 1: end is 2147483648, outside the 32-bit range"),
+        ([(9, np.array([[0, 1, 2**63]], dtype=np.uint64))], 1, 1, OverflowError,
+         "item 0, segment 0: rate is 9223372036854775808, outside"),
         (EXAMPLE, BIG, 1, OverflowError, "speedup is 2147483648, outside the 32-bit range"),
         (EXAMPLE, 2, 2.0, TypeError, "target must be an integer, not float"),
     ],
@@ -233,7 +251,8 @@ def test_two_threads_solve_two_files_on_two_cores(tmp_path):
     assert answers[serial] == answers[threaded]
     assert [len(a) for a in answers[serial]] == [1, 1]
     speedup = best[serial] / best[threaded]
-    print(f"serial {best[serial]:.3f} s, two threads {best[threaded]:.3f} s, speed-up {speedup:.2f}")
+    print(f"serial {best[serial]:.3f} s, two threads {best[threaded]:.3f} s, "
+          f"speed-up {speedup:.2f}")
     # Other busy processes (other sessions, under the kernel's autogroup scheduling) leave this
     # one a share of the machine whatever its thread count: then the speed-up cannot show.
     assert speedup >= 1.6, f"load average {os.getloadavg()}"
