@@ -210,16 +210,46 @@ def test_small_solve_costs_microseconds():
     assert per_call < 50e-6, f"{per_call * 1e6:.1f} us per call"
 
 
-@timed
-@pytest.mark.skipif((os.cpu_count() or 1) < 2, reason="needs two cores")
-def test_two_threads_solve_two_files_on_two_cores(tmp_path):
+def generated_files(tmp_path, count):
+    """Files of the vesqor-gen shape "items" (5 * 10^5 items, about 47 MB each)."""
     files = []
-    for seed in (1, 2):
+    for seed in range(1, count + 1):
         path = tmp_path / f"items{seed}.in"
         with open(path, "wb") as out:
             subprocess.run([os.environ["VESQOR_GEN"], "items", str(seed), "2"], stdout=out,
                            stderr=subprocess.DEVNULL, check=True)
         files.append(path)
+    return files
+
+
+def test_solving_releases_the_gil(tmp_path):
+    # This thread runs Python code while another is inside solve_file. Were the GIL held by the
+    # call, this thread could run only around it (a switch interval, 5 ms, before it starts and
+    # after it returns), never in the middle half of it.
+    (path,) = generated_files(tmp_path, 1)
+    span = {}
+
+    def work():
+        span["start"] = time.perf_counter()
+        span["answers"] = vesqor.solve_file(path)
+        span["end"] = time.perf_counter()
+
+    worker = threading.Thread(target=work)
+    ran = set()  # the 10 ms steps after the start in which this thread ran
+    worker.start()
+    while worker.is_alive():
+        if "start" in span:
+            ran.add(int((time.perf_counter() - span["start"]) * 100))
+    worker.join()
+    steps = (span["end"] - span["start"]) * 100
+    assert len(span["answers"]) == 1 and steps > 10
+    assert any(steps / 4 < step < 3 * steps / 4 for step in ran), sorted(ran)
+
+
+@timed
+@pytest.mark.skipif((os.cpu_count() or 1) < 2, reason="needs two cores")
+def test_two_threads_solve_two_files_on_two_cores(tmp_path):
+    files = generated_files(tmp_path, 2)
 
     def serial():
         return [vesqor.solve_file(f) for f in files]
@@ -251,8 +281,12 @@ def test_two_threads_solve_two_files_on_two_cores(tmp_path):
     assert answers[serial] == answers[threaded]
     assert [len(a) for a in answers[serial]] == [1, 1]
     speedup = best[serial] / best[threaded]
-    print(f"serial {best[serial]:.3f} s, two threads {best[threaded]:.3f} s, "
-          f"speed-up {speedup:.2f}")
+    figures = (f"serial {best[serial]:.3f} s, two threads {best[threaded]:.3f} s, "
+               f"speed-up {speedup:.2f}, load average {os.getloadavg()}")
+    print(figures)
     # Other busy processes (other sessions, under the kernel's autogroup scheduling) leave this
-    # one a share of the machine whatever its thread count: then the speed-up cannot show.
-    assert speedup >= 1.6, f"load average {os.getloadavg()}"
+    # one its share of the machine whatever its thread count: then no speed-up can show, and
+    # test_solving_releases_the_gil alone checks the threads.
+    if speedup < 1.6 and os.getloadavg()[0] >= 1.0:
+        pytest.skip("the machine is busy: " + figures)
+    assert speedup >= 1.6, figures
