@@ -2,6 +2,7 @@
 # list inputs, every error, the cost of a small call, two threads on two cores. About 5 seconds.
 import json
 import os
+import statistics
 import subprocess
 import threading
 import time
@@ -267,22 +268,21 @@ def test_two_threads_solve_two_files_on_two_cores(tmp_path):
             t.join()
         return results
 
-    # On a shared machine another process may take a core for a while: after a round to warm up,
-    # up to five rounds, each one after the other and then in two threads; the best of each counts.
+    # After a round to warm up, five rounds, each one after the other and then in two threads;
+    # the medians count.
     answers = {serial: serial()}
-    best = {serial: float("inf"), threaded: float("inf")}
+    times = {serial: [], threaded: []}
     for _ in range(5):
         for run in (serial, threaded):
             start = time.perf_counter()
             answers[run] = run()
-            best[run] = min(best[run], time.perf_counter() - start)
-        if best[serial] >= 1.6 * best[threaded]:
-            break
+            times[run].append(time.perf_counter() - start)
     assert answers[serial] == answers[threaded]
     assert [len(a) for a in answers[serial]] == [1, 1]
-    speedup = best[serial] / best[threaded]
-    figures = (f"serial {best[serial]:.3f} s, two threads {best[threaded]:.3f} s, "
-               f"speed-up {speedup:.2f}, load average {os.getloadavg()}")
+    one_by_one, two_threads = statistics.median(times[serial]), statistics.median(times[threaded])
+    speedup = one_by_one / two_threads
+    figures = (f"one after the other {one_by_one:.3f} s, two threads {two_threads:.3f} s "
+               f"(medians of 5), speed-up {speedup:.2f}, load average {os.getloadavg()}")
     print(figures)
     # Other busy processes (other sessions, under the kernel's autogroup scheduling) leave this
     # one its share of the machine whatever its thread count: then no speed-up can show, and
