@@ -14,6 +14,7 @@
 #include "explain/degeneracy.h"
 #include "explain/json_report.h"
 #include "explain/price_recorder.h"
+#include "explain/record_report.h"
 #include "explain/svg_picture.h"
 #include "explain/text_report.h"
 #include "explain/witness_recorder.h"
@@ -49,21 +50,25 @@ namespace {
 struct reports {
   text_report* text;
   json_report* json;
+  record_report* record;
   svg_picture* svg;
 
   void begin(const case_start& c) {
     if (text) text->begin(c);
     if (json) json->begin(c);
+    if (record) record->begin(c);
     if (svg) svg->begin(c);
   }
   void row(const case_row& r) {
     if (text) text->row(r);
     if (json) json->row(r);
+    if (record) record->row(r);
     if (svg) svg->row(r);
   }
   void end(const case_start& c, const case_end& e) {
     if (text) text->end(c, e);
     if (json) json->end(c, e);
+    if (record) record->end(c, e);
     if (svg) svg->end(c, e);
   }
 };
@@ -401,7 +406,7 @@ void finish_case(const case_source& src, case_start& c, first_pass& p, reports& 
   if (src.in.error() != 0) return;
   e.checked = checked;
   // Without a report that shows the exact values, the quick checks settle most cases.
-  const bool quick = out.text == nullptr && out.json == nullptr;
+  const bool quick = out.text == nullptr && out.json == nullptr && out.record == nullptr;
   if (reached) {
     if (!quick || !check.reached_quickly(c.answer)) e.v = check.reached(c.answer);
     if (bound) e.bound = bound->result(c.answer);
@@ -426,7 +431,7 @@ void explain_again(const case_source& src, const case_start& c, text_report& tex
   case_start again = c;
   final_step_recorder::state rec;
   first_pass p(rec, c.header);
-  reports only_text{&text, nullptr, nullptr};
+  reports only_text{&text, nullptr, nullptr, nullptr};
   explain_totals ignored;
   const auto replay = [&](sweep_pass& s) {
     src.play(s);
@@ -444,7 +449,9 @@ explain_totals explain_input(input_passes& in, const explain_options& opt, out_b
                              svg_picture* svg, uint64_t max_segments) {
   text_report text(out, opt.full);
   json_report json(out);
-  reports rep{opt.json || opt.summary ? nullptr : &text, opt.json ? &json : nullptr, svg};
+  const bool written = opt.record == nullptr;
+  reports rep{written && !opt.json && !opt.summary ? &text : nullptr,
+              written && opt.json ? &json : nullptr, opt.record, svg};
   case_size size(max_segments);
   case_tape tape(opt.kept_calls);
   final_step_recorder::state rec;
