@@ -9,7 +9,7 @@
 
 #include "check/emitted.h"
 #include "check/report.h"
-#include "check/scanner.h"
+#include "check/token_reader.h"
 #include "input/case_size.h"
 #include "solver/wrapping.h"
 #include "timeline/normalise_item.h"
@@ -44,7 +44,7 @@ std::string join(const std::vector<std::string>& parts) {
 
 class walker {
  public:
-  walker(scanner& in, report& rep, uint64_t max_segments)
+  walker(token_reader& in, report& rep, uint64_t max_segments)
       : in_(in), rep_(rep), size_(max_segments) {}
 
   void run();
@@ -63,7 +63,7 @@ class walker {
   void length(emitted::seg g, const char* what, pos at);
   void score(int64_t segment_gain, pos at);
 
-  scanner& in_;
+  token_reader& in_;
   report& rep_;
   case_size size_;
   totals totals_;
@@ -139,7 +139,7 @@ void walker::ends_inside(int read) {
     if (first_seg <= m_) parts.push_back(cat(span("segment", first_seg, m_), " of item ", item_));
   }
   if (first_item <= n_) parts.push_back(span("item", first_item, n_));
-  rep_.add(finding::ends_inside, in_.here(),
+  rep_.add(finding::ends_inside, tok_.at,
            cat("file ends inside test case ", case_, ": missing ", join(parts)));
 }
 
@@ -326,7 +326,7 @@ void walker::score(int64_t segment_gain, pos at) {
 
 int check_file(int fd, const std::string& file, std::FILE* out, std::FILE* err,
                uint64_t max_segments) {
-  scanner in(fd);
+  token_reader in(fd);
   report rep(file, out);
   walker w(in, rep, max_segments);
   w.run();
