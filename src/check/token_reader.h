@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "input/int_reader.h"
+#include "input/read_token.h"
 
 namespace vesqor::check {
 

@@ -70,7 +70,8 @@ class int_reader {
   // Reads one number as read() does and tells in info where it starts, what comes before it and
   // how it is written; where a read fails, info tells where and why (kind other or end), with the
   // bytes quoted taken past. Only on a reader made without a scan (nullptr), which reads byte by
-  // byte. Once a read has failed, returns false and leaves info unchanged.
+  // byte. Once a read has failed, returns false and leaves info unchanged. Defined inline in
+  // read_token.h.
   bool read_token(int32_t& out, token_info& info);
 
   bool failed() const { return failed_; }
