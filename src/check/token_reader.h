@@ -33,8 +33,9 @@ class token_reader {
   explicit token_reader(int fd) : in_(fd, nullptr) {}
 
   void next(token& t);
-  // The last token as written, in double quotes with bytes outside printable ASCII escaped; cut
-  // after 20 bytes with "..." before the closing quote.
+  // The last token as written (where no number starts, or a number out of range), in double
+  // quotes with bytes outside printable ASCII escaped; cut after 20 bytes with "..." before the
+  // closing quote.
   std::string quoted() const;
   // The number of digits of the last number token.
   uint64_t digits() const { return info_.digits; }
