@@ -54,6 +54,8 @@ class walker {
   enum class got { value, end, stop };
 
   got field(const char* name, int32_t& v, pos& at);
+  [[gnu::cold]] void not_integer(const char* name);
+  [[gnu::cold]] void odd_number(const char* name);
   std::string where() const;
   void ends_inside(int read);
   bool too_large(bool fits, const char* name, int32_t v, pos at);
@@ -95,15 +97,29 @@ std::string walker::where() const {
 
 walker::got walker::field(const char* name, int32_t& v, pos& at) {
   in_.next(tok_);
-  if (tok_.kind == token::type::end) return got::end;
-  if (tok_.kind == token::type::other) {
-    if (rep_.error(finding::not_integer)) {
-      std::string text = cat(where(), ": ", name, " is not an integer: found ", in_.quoted());
-      if (tok_.joined) text += cat(" (directly after ", prev_name_, " ", prev_value_, ")");
-      rep_.add(finding::not_integer, tok_.at, text + "; reading stops here");
-    }
+  if (tok_.kind != token::type::number) [[unlikely]] {
+    if (tok_.kind == token::type::end) return got::end;
+    not_integer(name);
     return got::stop;
   }
+  if (tok_.joined || tok_.out_of_range) [[unlikely]]
+    odd_number(name);
+  v = tok_.value;
+  at = tok_.at;
+  prev_name_ = name;
+  prev_value_ = v;
+  return got::value;
+}
+
+void walker::not_integer(const char* name) {
+  if (!rep_.error(finding::not_integer)) return;
+  std::string text = cat(where(), ": ", name, " is not an integer: found ", in_.quoted());
+  if (tok_.joined) text += cat(" (directly after ", prev_name_, " ", prev_value_, ")");
+  rep_.add(finding::not_integer, tok_.at, text + "; reading stops here");
+}
+
+// A number written directly after the previous one, or outside the 32-bit range.
+void walker::odd_number(const char* name) {
   if (tok_.joined && rep_.warn(finding::unseparated)) {
     rep_.add(finding::unseparated, tok_.at,
              cat(where(), ": ", name, " ", tok_.value, " directly follows ", prev_name_, " ",
@@ -116,11 +132,6 @@ walker::got walker::field(const char* name, int32_t& v, pos& at) {
              cat(where(), ": ", name, " is outside the 32-bit range: found ", found, ", read as ",
                  tok_.value));
   }
-  v = tok_.value;
-  at = tok_.at;
-  prev_name_ = name;
-  prev_value_ = v;
-  return got::value;
 }
 
 // The file ended before field `read` (counted from 0) of the item line (seg_ == 0) or segment.
