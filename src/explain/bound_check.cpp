@@ -36,24 +36,46 @@ bool lower(i128 u, i128 v, i128 ub, i128 vb, int64_t k, int64_t b) {
   return mpz_class((wide(u) - wide(ub)) * b) < mpz_class((wide(vb) - wide(v)) * k);
 }
 
+// floor(x / d) for d > 0.
+i128 floor_div(i128 x, int64_t d) {
+  const i128 q = x / d;
+  return q * d > x ? q - 1 : q;
+}
+
 std::string segment_text(uint64_t seg) {
   return "segment " + std::to_string(seg + 1);
 }
 
 }  // namespace
 
-bound_check::bound_check(int32_t speedup, int32_t target, const std::vector<price_run>& runs)
-    : speedup_(speedup), target_(target), runs_(runs) {
+bound_check::bound_check(int32_t speedup, int32_t target, std::span<const price_run> runs) {
+  start(speedup, target, runs);
+}
+
+void bound_check::start(int32_t speedup, int32_t target, std::span<const price_run> runs) {
+  speedup_ = speedup;
+  target_ = target;
+  runs_ = runs;
+  state_.clear();
+  next_ = 0;
+  seg_ = 0;
+  passed_ = total_ = 0;
+  active_ = sums{};
+  dominated_ = have_best_ = finished_ = valued_ = false;
+  best_u_ = best_v_ = 0;
+  verdict_.clear();
   if (speedup_ < 1 || target_ < 1) fail("the bound needs a speed-up and a target of 1 or more");
   for (size_t j = 0; j < runs_.size() && verdict_.ok; ++j) {
     const price_run& r = runs_[j];
-    const std::string at = "price " + std::to_string(j + 1) + ": ";
+    const auto at = [j](const char* what) {
+      return "price " + std::to_string(j + 1) + ": " + what;
+    };
     if (r.num < 0 || r.den < 1) {
-      fail(at + "negative or undefined");
+      fail(at("negative or undefined"));
     } else if (j > 0 && r.from <= runs_[j - 1].from) {
-      fail(at + "its run starts at or before the previous one's");
+      fail(at("its run starts at or before the previous one's"));
     } else if (j > 0 && i128{r.num} * runs_[j - 1].den > i128{runs_[j - 1].num} * r.den) {
-      fail(at + "above the price before it");
+      fail(at("above the price before it"));
     }
   }
   // lambda r <= c, that is a r K <= b (K - 1), for every rate r up to b (K - 1) / (a K), and
@@ -163,25 +185,48 @@ void bound_check::add(int32_t len, int32_t rate) {
 void bound_check::close_run() {
   if (!have_best_) return;
   have_best_ = false;
-  const int64_t b = runs_[next_ - 1].den;
-  // (u b + v K) / (K b), in 128 bits where the products fit (b < 2^63, K < 2^31).
-  mpq_class value;
-  if (within(best_u_, 63) && within(best_v_, 95)) {
-    value = mpq_class(wide(best_u_ * b + best_v_ * speedup_), wide(i128{speedup_} * b));
-  } else {
-    value = mpq_class(wide(best_u_) * b + wide(best_v_) * speedup_, wide(i128{speedup_} * b));
-  }
-  value.canonicalize();
-  if (!verdict_.finite || value < verdict_.value) verdict_.value = value;
+  run_state& run = state_[next_ - 1];
+  run.has_best = true;
+  run.best_u = best_u_;
+  run.best_v = best_v_;
   verdict_.finite = true;
 }
 
-const bound_verdict& bound_check::lower_bound() {
+void bound_check::finish() {
+  if (finished_) return;
+  finished_ = true;
   if (verdict_.ok) close_run();
   verdict_.made = true;
+  if (!verdict_.ok) verdict_.finite = false;
+}
+
+mpq_class bound_check::run_value(size_t j) const {
+  const run_state& run = state_[j];
+  const int64_t b = runs_[j].den;
+  // (u b + v K) / (K b), in 128 bits where the products fit (b < 2^63, K < 2^31).
+  mpq_class value;
+  if (within(run.best_u, 63) && within(run.best_v, 95)) {
+    value = mpq_class(wide(run.best_u * b + run.best_v * speedup_), wide(i128{speedup_} * b));
+  } else {
+    value = mpq_class(wide(run.best_u) * b + wide(run.best_v) * speedup_, wide(i128{speedup_} * b));
+  }
+  value.canonicalize();
+  return value;
+}
+
+const bound_verdict& bound_check::lower_bound() {
+  finish();
   if (!verdict_.ok) {
-    verdict_.finite = false;
     verdict_.value = 0;
+  } else if (verdict_.finite && !valued_) {
+    valued_ = true;
+    bool first = true;
+    for (size_t j = 0; j < state_.size(); ++j) {
+      if (!state_[j].has_best) continue;
+      mpq_class value = run_value(j);
+      if (first || value < verdict_.value) verdict_.value = std::move(value);
+      first = false;
+    }
   }
   return verdict_;
 }
@@ -196,6 +241,38 @@ const bound_verdict& bound_check::result(std::string_view answer) {
     fail("the answer " + a.get_str() + " lies above the bound " + verdict_.value.get_str());
   }
   return verdict_;
+}
+
+// A = n / 10^15 passes against a run's least LB = u / K + v / b when n - floor(u 10^15 / K) -
+// floor(v 10^15 / b) <= max(|n|, 10^15) / 2^30, which bounds n - LB 10^15 from above: the double
+// tol = 1e-9 lies above 2^-30.
+bool bound_check::passes_quickly(std::string_view answer) {
+  finish();
+  i128 n = 0;
+  if (!verdict_.ok || !verdict_.finite || !answer_units(answer, n)) return false;
+  constexpr i128 units = 1000000000000000;  // 10^15
+  const i128 magnitude = n < 0 ? -n : n;
+  const i128 limit = (magnitude < units ? units : magnitude) >> 30;
+  for (size_t j = 0; j < state_.size(); ++j) {
+    const run_state& run = state_[j];
+    if (!run.has_best) continue;
+    i128 u = 0, v = 0, lb = 0, diff = 0;
+    if (__builtin_mul_overflow(run.best_u, units, &u) ||
+        __builtin_mul_overflow(run.best_v, units, &v) ||
+        __builtin_add_overflow(floor_div(u, speedup_), floor_div(v, runs_[j].den), &lb) ||
+        __builtin_sub_overflow(n, lb, &diff) || diff > limit) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void bound_verdict::clear() {
+  made = false;
+  ok = true;
+  failure.clear();
+  finite = false;
+  value = 0;
 }
 
 }  // namespace vesqor::explain

@@ -40,7 +40,12 @@ mpz_class big(__int128 v) {
   return v < 0 ? mpz_class(-z) : z;
 }
 
-// A "%.15f" line as an integer count of 10^-15; false when it is not a finite one that fits.
+std::string str(const mpq_class& q) {
+  return q.get_str();
+}
+
+}  // namespace
+
 bool answer_units(std::string_view text, __int128& out) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   const bool negative = !text.empty() && text.front() == '-';
@@ -57,12 +62,6 @@ bool answer_units(std::string_view text, __int128& out) {
   out = negative ? -v : v;
   return true;
 }
-
-std::string str(const mpq_class& q) {
-  return q.get_str();
-}
-
-}  // namespace
 
 bool parse_answer(std::string_view text, mpq_class& out) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);

@@ -118,6 +118,8 @@ class witness_check {
 
 // The exact value of a "%.15f" line; false when it is not a finite one.
 bool parse_answer(std::string_view text, mpq_class& out);
+// A "%.15f" line as an integer count of 10^-15; false when it is not a finite one that fits.
+bool answer_units(std::string_view text, __int128& out);
 
 // The slack tol · max(|A|, 1) that the checks allow for the rounding of a printed answer A.
 mpq_class rounding_slack(const mpq_class& answer);
