@@ -36,6 +36,12 @@ bool lower(i128 u, i128 v, i128 ub, i128 vb, int64_t k, int64_t b) {
   return mpz_class((wide(u) - wide(ub)) * b) < mpz_class((wide(vb) - wide(v)) * k);
 }
 
+// a / b for a >= 0 and b > 0, in 64 bits where both fit: a 128-bit division is a call.
+i128 quotient(i128 a, i128 b) {
+  if (a <= INT64_MAX && b <= INT64_MAX) return static_cast<int64_t>(a) / static_cast<int64_t>(b);
+  return a / b;
+}
+
 // floor(x / d) for d > 0.
 i128 floor_div(i128 x, int64_t d) {
   const i128 q = x / d;
@@ -87,9 +93,10 @@ void bound_check::start(int32_t speedup, int32_t target, std::span<const price_r
     if (r.num == 0) {
       state_.push_back(run_state{{}, INT32_MAX, INT32_MAX});
     } else {
-      state_.push_back(run_state{{},
-                                 up_to(i128{r.den} * (speedup_ - 1) / (i128{r.num} * speedup_)),
-                                 up_to(r.den / r.num)});
+      state_.push_back(
+          run_state{{},
+                    up_to(quotient(i128{r.den} * (speedup_ - 1), i128{r.num} * speedup_)),
+                    up_to(r.den / r.num)});
     }
   }
 }
@@ -247,9 +254,13 @@ const bound_verdict& bound_check::result(std::string_view answer) {
 // floor(v 10^15 / b) <= max(|n|, 10^15) / 2^30, which bounds n - LB 10^15 from above: the double
 // tol = 1e-9 lies above 2^-30.
 bool bound_check::passes_quickly(std::string_view answer) {
-  finish();
   i128 n = 0;
-  if (!verdict_.ok || !verdict_.finite || !answer_units(answer, n)) return false;
+  return answer_units(answer, n) && passes_quickly(n);
+}
+
+bool bound_check::passes_quickly(i128 n) {
+  finish();
+  if (!verdict_.ok || !verdict_.finite) return false;
   constexpr i128 units = 1000000000000000;  // 10^15
   const i128 magnitude = n < 0 ? -n : n;
   const i128 limit = (magnitude < units ? units : magnitude) >> 30;
@@ -272,7 +283,7 @@ void bound_verdict::clear() {
   ok = true;
   failure.clear();
   finite = false;
-  value = 0;
+  if (sgn(value) != 0) value = 0;
 }
 
 }  // namespace vesqor::explain

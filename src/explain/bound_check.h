@@ -89,6 +89,8 @@ class bound_check {
   // when A <= LB + max(|A|, 1) / 2^30 (below the slack) for each run's least LB, both taken in
   // units of 10^-15. False says nothing; ask result().
   bool passes_quickly(std::string_view answer);
+  // The same for the answer in units of 10^-15 (answer_units of verify_witness.h).
+  bool passes_quickly(__int128 n_answer);
 
  private:
   struct sums {

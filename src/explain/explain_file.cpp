@@ -418,8 +418,10 @@ void finish_case(const case_source& src, case_start& c, first_pass& p, reports& 
   // Without a report that shows the exact values, the quick checks settle most cases.
   const bool quick = out.text == nullptr && out.json == nullptr;
   if (reached) {
-    if (!quick || !check.reached_quickly(c.answer)) e.v = check.reached(c.answer);
-    if (bound && quick && bound->passes_quickly(c.answer)) {
+    __int128 units = 0;  // the answer in 10^-15, read once for both quick checks
+    const bool in_units = quick && answer_units(c.answer, units);
+    if (!in_units || !check.reached_quickly(units)) e.v = check.reached(c.answer);
+    if (bound && in_units && bound->passes_quickly(units)) {
       e.bound.made = e.bound.finite = true;  // L* itself is left out: no report shows it
     } else if (bound) {
       e.bound = bound->result(c.answer);

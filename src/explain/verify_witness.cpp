@@ -194,9 +194,12 @@ verdict witness_check::reached(std::string_view answer) const {
 // double tol = 1e-9 exceeds 2^-30, so |t - A| <= max(|A|, 1) / 2^30 is enough. With A = N / 10^15
 // and t = n / d: |n · 10^15 - N · d| · 2^30 <= max(|N|, 10^15) · d. Any overflow answers false.
 bool witness_check::reached_quickly(std::string_view answer) const {
-  if (!ok_ || speedup_ < 1 || target_ < 1 || rows_ == 0 || earlier_parts_) return false;
   __int128 n_answer = 0;
-  if (!answer_units(answer, n_answer)) return false;
+  return answer_units(answer, n_answer) && reached_quickly(n_answer);
+}
+
+bool witness_check::reached_quickly(__int128 n_answer) const {
+  if (!ok_ || speedup_ < 1 || target_ < 1 || rows_ == 0 || earlier_parts_) return false;
   // t = (whole_scored · K · den + whole_skipped · den + scored · K + skipped) / (K · den), and
   // S = (whole_score · den + scored · rate) / den.
   const part_row p = has_part_ ? part_ : part_row{0, 0, 1, 0};

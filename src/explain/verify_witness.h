@@ -71,6 +71,8 @@ class witness_check {
   // when the witness scores at least T with at most one fractional row and its time lies within
   // max(|A|, 1) / 2^30 (below the tolerance) of the answer. False says nothing; ask reached().
   bool reached_quickly(std::string_view answer) const;
+  // The same for the answer in units of 10^-15 (answer_units).
+  bool reached_quickly(__int128 n_answer) const;
   // The answer is -1 and the whole case's score stays below the target.
   verdict unreachable(std::string_view answer) const;
   // True only when unreachable(answer) passes, found in 128-bit integers (see reached_quickly).
