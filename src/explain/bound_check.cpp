@@ -48,10 +48,6 @@ i128 floor_div(i128 x, int64_t d) {
   return q * d > x ? q - 1 : q;
 }
 
-std::string segment_text(uint64_t seg) {
-  return "segment " + std::to_string(seg + 1);
-}
-
 }  // namespace
 
 bound_check::bound_check(int32_t speedup, int32_t target, std::span<const price_run> runs) {
@@ -99,6 +95,13 @@ void bound_check::start(int32_t speedup, int32_t target, std::span<const price_r
                     up_to(r.den / r.num)});
     }
   }
+  // Before the first run no segment reaches T, and a segment joins the sums under its price.
+  now_ = state_.empty() ? run_state{{}, INT32_MAX, INT32_MAX} : state_[0];
+  next_from_ = runs_.empty() ? UINT64_MAX : runs_[0].from;
+}
+
+void bound_check::fail_at_segment(const char* what) {
+  fail("segment " + std::to_string(seg_ + 1) + what);
 }
 
 void bound_check::fail(std::string why) {
@@ -127,9 +130,11 @@ void bound_check::start_run() {
   active_.len -= state_[next_].leaving.len;
   active_.gain -= state_[next_].leaving.gain;
   ++next_;
+  now_ = state_[next_ - 1];
+  next_from_ = next_ < runs_.size() ? runs_[next_].from : UINT64_MAX;
 }
 
-inline void bound_check::evaluate(int32_t len, int32_t rate) {
+void bound_check::evaluate(int32_t len, int32_t rate) {
   const price_run& r = runs_[next_ - 1];
   const i128 u = passed_ + (speedup_ - 1) * active_.len;
   const i128 over = i128{r.num} * rate - r.den;
@@ -142,11 +147,9 @@ inline void bound_check::evaluate(int32_t len, int32_t rate) {
 }
 
 // Segment i counts in the sums from s = i + 1 on, while lambda r_i > c, that is while r_i is
-// above the run's idle rate.
-inline bool bound_check::activate(int32_t len, int32_t rate) {
-  if (len == 0 || rate == 0) return false;
+// above the run's idle rate (add asks only then).
+void bound_check::activate(int32_t len, int32_t rate) {
   const size_t now = next_ == 0 ? 0 : next_ - 1;
-  if (now == state_.size() || rate <= state_[now].idle) return false;
   // The run where it leaves, found by doubling steps from now on and then a binary search, in
   // O(log) of how far away it is: most segments leave soon.
   const size_t n = state_.size();
@@ -166,27 +169,6 @@ inline bool bound_check::activate(int32_t len, int32_t rate) {
     bucket.len += len;
     bucket.gain += i128{len} * rate;
   }
-  return true;
-}
-
-void bound_check::add(int32_t len, int32_t rate) {
-  if (!verdict_.ok) return;
-  if (len < 0 || rate < 0) return fail(segment_text(seg_) + ": a negative length or rate");
-  total_ += i128{len} * rate;
-  if (total_ > INT64_MAX) return fail(segment_text(seg_) + ": the gains add up past 2^63");
-  if (next_ < runs_.size() && runs_[next_].from == seg_) start_run();
-  const bool reached = total_ >= target_;
-  if (reached) {
-    if (next_ == 0) return fail(segment_text(seg_) + " reaches the target without a price");
-    // When segment s - 1 reached T in the same run and left the sums as they were, and
-    // lambda r_s <= 1, then LB_s >= LB_{s-1}: P grew, the sums stayed, and the own term of s is
-    // 0, that of s - 1 at most 0. So s cannot lower the run's least.
-    if (!dominated_ || rate > state_[next_ - 1].unit) evaluate(len, rate);
-  }
-  const bool joined = activate(len, rate);
-  dominated_ = reached && !joined;
-  passed_ += len;
-  ++seg_;
 }
 
 void bound_check::close_run() {
@@ -250,9 +232,8 @@ const bound_verdict& bound_check::result(std::string_view answer) {
   return verdict_;
 }
 
-// A = n / 10^15 passes against a run's least LB = u / K + v / b when n - floor(u 10^15 / K) -
-// floor(v 10^15 / b) <= max(|n|, 10^15) / 2^30, which bounds n - LB 10^15 from above: the double
-// tol = 1e-9 lies above 2^-30.
+// A = n / 10^15 passes against a run's least LB = u / K + v / b when n - LB 10^15 <=
+// max(|n|, 10^15) / 2^30, the double tol = 1e-9 lying above 2^-30.
 bool bound_check::passes_quickly(std::string_view answer) {
   i128 n = 0;
   return answer_units(answer, n) && passes_quickly(n);
@@ -261,21 +242,32 @@ bool bound_check::passes_quickly(std::string_view answer) {
 bool bound_check::passes_quickly(i128 n) {
   finish();
   if (!verdict_.ok || !verdict_.finite) return false;
-  constexpr i128 units = 1000000000000000;  // 10^15
-  const i128 magnitude = n < 0 ? -n : n;
-  const i128 limit = (magnitude < units ? units : magnitude) >> 30;
   for (size_t j = 0; j < state_.size(); ++j) {
-    const run_state& run = state_[j];
-    if (!run.has_best) continue;
-    i128 u = 0, v = 0, lb = 0, diff = 0;
-    if (__builtin_mul_overflow(run.best_u, units, &u) ||
-        __builtin_mul_overflow(run.best_v, units, &v) ||
-        __builtin_add_overflow(floor_div(u, speedup_), floor_div(v, runs_[j].den), &lb) ||
-        __builtin_sub_overflow(n, lb, &diff) || diff > limit) {
-      return false;
-    }
+    if (state_[j].has_best && !run_passes(n, j)) return false;
   }
   return true;
+}
+
+// In products where they fit: n D - N 10^15 <= max(|n|, 10^15) D / 2^30 with N = u b + v K and
+// D = K b; otherwise by division, the floors only lowering LB.
+bool bound_check::run_passes(i128 n, size_t j) const {
+  constexpr i128 units = 1000000000000000;  // 10^15
+  const run_state& run = state_[j];
+  const i128 b = runs_[j].den, d = b * speedup_;
+  const i128 most = std::max(n < 0 ? -n : n, units);
+  i128 num = 0, x = 0, y = 0, diff = 0, limit = 0;
+  if (!__builtin_mul_overflow(run.best_u, b, &x) &&
+      !__builtin_mul_overflow(run.best_v, i128{speedup_}, &y) &&
+      !__builtin_add_overflow(x, y, &num) && !__builtin_mul_overflow(n, d, &x) &&
+      !__builtin_mul_overflow(num, units, &y) && !__builtin_sub_overflow(x, y, &diff) &&
+      !__builtin_mul_overflow(most, d, &limit)) {
+    return diff <= (limit >> 30);
+  }
+  i128 u = 0, v = 0, lb = 0;
+  return !__builtin_mul_overflow(run.best_u, units, &u) &&
+         !__builtin_mul_overflow(run.best_v, units, &v) &&
+         !__builtin_add_overflow(floor_div(u, speedup_), floor_div(v, runs_[j].den), &lb) &&
+         !__builtin_sub_overflow(n, lb, &diff) && diff <= (most >> 30);
 }
 
 void bound_verdict::clear() {

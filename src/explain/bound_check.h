@@ -106,21 +106,25 @@ class bound_check {
   };
 
   void fail(std::string why);
+  void fail_at_segment(const char* what);  // "segment S" and what
   void start_run();
   void evaluate(int32_t len, int32_t rate);
-  bool activate(int32_t len, int32_t rate);  // whether it joined the sums
+  void activate(int32_t len, int32_t rate);  // joins the sums, and its bucket where it leaves
   void close_run();
   void finish();
-  mpq_class run_value(size_t j) const;  // run j's least LB_s
+  mpq_class run_value(size_t j) const;                 // run j's least LB_s
+  bool run_passes(__int128 n_answer, size_t j) const;  // passes_quickly for run j alone
 
   int64_t speedup_ = 1;
   int64_t target_ = 1;
   std::span<const price_run> runs_;
-  std::vector<run_state> state_;  // per run
-  size_t next_ = 0;               // the next run to start; the current one is next_ - 1
-  uint64_t seg_ = 0;              // segments seen
-  __int128 passed_ = 0;           // P: the lengths before the segment
-  __int128 total_ = 0;            // the gains up to and including it
+  std::vector<run_state> state_;     // per run
+  size_t next_ = 0;                  // the next run to start; the current one is next_ - 1
+  uint64_t next_from_ = UINT64_MAX;  // where it starts
+  run_state now_{};                  // the current run's rates (the first run's before it)
+  uint64_t seg_ = 0;                 // segments seen
+  __int128 passed_ = 0;              // P: the lengths before the segment
+  __int128 total_ = 0;               // the gains up to and including it
   sums active_;
   bool dominated_ = false;  // the segment before reached T in this run and left the sums alone
   bool have_best_ = false;  // the current run's least LB_s = best_u_ / K + best_v_ / b
@@ -129,5 +133,28 @@ class bound_check {
   bool valued_ = false;    // verdict_.value holds L*
   bound_verdict verdict_;
 };
+
+// Inline: the explanation's pass over every segment calls it once per segment.
+inline void bound_check::add(int32_t len, int32_t rate) {
+  if (!verdict_.ok) return;
+  if (len < 0 || rate < 0) return fail_at_segment(": a negative length or rate");
+  total_ += __int128{len} * rate;
+  if (total_ > INT64_MAX) return fail_at_segment(": the gains add up past 2^63");
+  if (seg_ == next_from_) start_run();
+  const bool reached = total_ >= target_;
+  if (reached) {
+    if (next_ == 0) return fail_at_segment(" reaches the target without a price");
+    // When segment s - 1 reached T in the same run and left the sums as they were, and
+    // lambda r_s <= 1, then LB_s >= LB_{s-1}: P grew, the sums stayed, and the own term of s is
+    // 0, that of s - 1 at most 0. So s cannot lower the run's least.
+    if (!dominated_ || rate > now_.unit) evaluate(len, rate);
+  }
+  // A rate of 0 is never above the idle rate (at least 0).
+  const bool joins = len != 0 && rate > now_.idle;
+  if (joins) activate(len, rate);
+  dominated_ = reached && !joins;
+  passed_ += len;
+  ++seg_;
+}
 
 }  // namespace vesqor::explain

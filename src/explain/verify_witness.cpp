@@ -53,12 +53,22 @@ bool answer_units(std::string_view text, __int128& out) {
   const size_t point = text.find('.');
   if (point == 0 || point == std::string_view::npos || text.size() - point != 16) return false;
   if (text.size() > 36) return false;  // at most 35 digits: below 2^127
+  // The digits in 64-bit chunks of up to 18, each folded into v at once.
+  constexpr uint64_t chunk_end = 1000000000000000000;  // 10^18
   __int128 v = 0;
+  uint64_t chunk = 0, scale = 1;
   for (size_t i = 0; i < text.size(); ++i) {
     if (i == point) continue;
     if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
+    chunk = chunk * 10 + static_cast<uint64_t>(text[i] - '0');
+    scale *= 10;
+    if (scale == chunk_end) {
+      v = v * scale + chunk;
+      chunk = 0;
+      scale = 1;
+    }
   }
+  v = v * scale + chunk;
   out = negative ? -v : v;
   return true;
 }
