@@ -1,6 +1,7 @@
 // The lower-bound check: the runs validated once, then per segment the bound LB_s in 128-bit
 // integers over its run's fixed denominator, and the active sums kept with one bucket per run.
-// O(1) per segment plus a search over the runs, O(log M), for each active one.
+// O(1) per segment plus a search over the runs, O(log M), for each active one; L* in GMP only
+// where asked for, the quick verdict in 128 bits, O(M).
 #include "explain/bound_check.h"
 
 #include <algorithm>
