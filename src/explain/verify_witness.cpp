@@ -40,7 +40,12 @@ mpz_class big(__int128 v) {
   return v < 0 ? mpz_class(-z) : z;
 }
 
-// A "%.15f" line as an integer count of 10^-15; false when it is not a finite one that fits.
+std::string str(const mpq_class& q) {
+  return q.get_str();
+}
+
+}  // namespace
+
 bool answer_units(std::string_view text, __int128& out) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   const bool negative = !text.empty() && text.front() == '-';
@@ -48,21 +53,25 @@ bool answer_units(std::string_view text, __int128& out) {
   const size_t point = text.find('.');
   if (point == 0 || point == std::string_view::npos || text.size() - point != 16) return false;
   if (text.size() > 36) return false;  // at most 35 digits: below 2^127
+  // The digits in 64-bit chunks of up to 18, each folded into v at once.
+  constexpr uint64_t chunk_end = 1000000000000000000;  // 10^18
   __int128 v = 0;
+  uint64_t chunk = 0, scale = 1;
   for (size_t i = 0; i < text.size(); ++i) {
     if (i == point) continue;
     if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
+    chunk = chunk * 10 + static_cast<uint64_t>(text[i] - '0');
+    scale *= 10;
+    if (scale == chunk_end) {
+      v = v * scale + chunk;
+      chunk = 0;
+      scale = 1;
+    }
   }
+  v = v * scale + chunk;
   out = negative ? -v : v;
   return true;
 }
-
-std::string str(const mpq_class& q) {
-  return q.get_str();
-}
-
-}  // namespace
 
 bool parse_answer(std::string_view text, mpq_class& out) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
@@ -195,9 +204,12 @@ verdict witness_check::reached(std::string_view answer) const {
 // double tol = 1e-9 exceeds 2^-30, so |t - A| <= max(|A|, 1) / 2^30 is enough. With A = N / 10^15
 // and t = n / d: |n · 10^15 - N · d| · 2^30 <= max(|N|, 10^15) · d. Any overflow answers false.
 bool witness_check::reached_quickly(std::string_view answer) const {
-  if (!ok_ || speedup_ < 1 || target_ < 1 || rows_ == 0 || earlier_parts_) return false;
   __int128 n_answer = 0;
-  if (!answer_units(answer, n_answer)) return false;
+  return answer_units(answer, n_answer) && reached_quickly(n_answer);
+}
+
+bool witness_check::reached_quickly(__int128 n_answer) const {
+  if (!ok_ || speedup_ < 1 || target_ < 1 || rows_ == 0 || earlier_parts_) return false;
   // t = (whole_scored · K · den + whole_skipped · den + scored · K + skipped) / (K · den), and
   // S = (whole_score · den + scored · rate) / den.
   const part_row p = has_part_ ? part_ : part_row{0, 0, 1, 0};
