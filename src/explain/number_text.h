@@ -5,6 +5,8 @@
 
 #include <gmpxx.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -15,11 +17,11 @@
 
 namespace vesqor::explain {
 
-inline void append_int(std::string& s, __int128 v) {
+// Writes v in decimal backwards, ending at end (at most 40 chars); returns where it starts.
+inline char* int_chars(char* end, __int128 v) {
   const bool negative = v < 0;
   unsigned __int128 u = negative ? -static_cast<unsigned __int128>(v) : v;
-  char buf[48];
-  char* p = buf + sizeof buf;
+  char* p = end;
   while (u > UINT64_MAX) {  // 128-bit division only for the digits past 64 bits
     *--p = static_cast<char>('0' + static_cast<int>(u % 10));
     u /= 10;
@@ -30,7 +32,21 @@ inline void append_int(std::string& s, __int128 v) {
     w /= 10;
   } while (w != 0);
   if (negative) *--p = '-';
-  s.append(p, buf + sizeof buf);
+  return p;
+}
+
+inline void append_int(std::string& s, __int128 v) {
+  char buf[48];
+  s.append(int_chars(buf + sizeof buf, v), buf + sizeof buf);
+}
+
+// v in decimal, right-aligned in width characters.
+inline void append_int_right(std::string& s, __int128 v, size_t width) {
+  char buf[48];
+  const char* p = int_chars(buf + sizeof buf, v);
+  const size_t n = static_cast<size_t>(buf + sizeof buf - p);
+  if (n < width) s.append(width - n, ' ');
+  s.append(p, n);
 }
 
 inline std::string int_text(__int128 v) {
@@ -79,10 +95,10 @@ inline std::string fraction_text(const exact_number& q) {
   return s;
 }
 
-// The nearest double toward zero, as "%.15g": for reading, next to an exact fraction.
+// A double as "%.15g" writes it: for reading, next to an exact fraction.
 inline void append_approx(std::string& s, double v) {
   char buf[40];
-  s.append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%.15g", v)));
+  s.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15).ptr);
 }
 
 inline std::string approx_text(const mpq_class& q) {
@@ -91,10 +107,55 @@ inline std::string approx_text(const mpq_class& q) {
   return s;
 }
 
+// "%.21Lg" of 1 <= |v| < 2^64, where it prints in fixed notation: v = m / 2^shift exactly, its
+// integer digits then fraction digits one by one, rounded to 21 significant digits half to even
+// (as the C library does in the default rounding mode). False for other values.
+inline bool append_extended_fixed(std::string& s, long double v) {
+  const long double a = std::fabs(v);
+  if (!(a >= 1 && a < 0x1p64L)) return false;
+  int exponent = 0;
+  const long double mantissa = std::frexp(a, &exponent);  // in [1/2, 1); exponent in [1, 64]
+  const uint64_t m = static_cast<uint64_t>(std::ldexp(mantissa, 64));
+  const int shift = 64 - exponent;
+  const unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
+  unsigned __int128 frac = m & (one - 1);
+  constexpr int digits = 21;
+  char d[digits + 1];
+  char buf[24];
+  const char* p = int_chars(buf + sizeof buf, static_cast<__int128>(m >> shift));
+  int whole = static_cast<int>(buf + sizeof buf - p);  // at most 20
+  std::copy(p, p + whole, d);
+  for (int n = whole; n < digits; ++n) {
+    frac *= 10;
+    d[n] = static_cast<char>('0' + static_cast<int>(frac >> shift));
+    frac &= one - 1;
+  }
+  const unsigned __int128 half = one >> 1;
+  if (frac > half || (frac == half && shift > 0 && (d[digits - 1] - '0') % 2 == 1)) {
+    int i = digits - 1;
+    for (; i >= 0 && d[i] == '9'; --i) d[i] = '0';
+    if (i >= 0) {
+      ++d[i];
+    } else {  // 99...9 became 10^whole: one more integer digit, still 21 significant
+      d[0] = '1';
+      ++whole;
+    }
+  }
+  int last = digits;
+  while (last > whole && d[last - 1] == '0') --last;
+  if (v < 0) s += '-';
+  s.append(d, static_cast<size_t>(whole));
+  if (last == whole) return true;
+  s += '.';
+  s.append(d + whole, static_cast<size_t>(last - whole));
+  return true;
+}
+
 // An extended value with all 21 significant digits that identify it; "inf", "-inf", and "nan"
 // for every NaN, as the answers write them.
 inline void append_extended(std::string& s, long double v) {
   if (std::isnan(v)) return void(s += "nan");
+  if (append_extended_fixed(s, v)) return;
   char buf[48];
   s.append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%.21Lg", v)));
 }

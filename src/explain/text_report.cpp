@@ -128,13 +128,19 @@ void append_cell(std::string& line, size_t i, Put put) {
   line += columns[i].gap;
 }
 
-// Puts an integer into a cell.
+// Puts an integer into a left-aligned cell.
 auto int_cell(__int128 v) {
   return [v](std::string& s) { append_int(s, v); };
 }
 
 auto text_cell(std::string_view t) {
   return [t](std::string& s) { s += t; };
+}
+
+// Appends an integer as the right-aligned cell of column i.
+void append_int_cell(std::string& line, size_t i, __int128 v) {
+  append_int_right(line, v, columns[i].width);
+  line += columns[i].gap;
 }
 
 // A table line: segments, items, start, end, rates, fate and length as cells 0 to 6; time last.
@@ -144,11 +150,11 @@ void append_table_line(std::string& s, Segments segments, Items items, int32_t s
   s += "  ";
   append_cell(s, 0, segments);
   append_cell(s, 1, items);
-  append_cell(s, 2, int_cell(start));
-  append_cell(s, 3, int_cell(end));
+  append_int_cell(s, 2, start);
+  append_int_cell(s, 3, end);
   append_cell(s, 4, rates);
   append_cell(s, 5, what);
-  append_cell(s, 6, int_cell(length));
+  append_int_cell(s, 6, length);
   time(s);
   s += '\n';
 }
