@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 
 namespace vesqor::explain {
@@ -27,7 +28,8 @@ inline __int128 gcd_of(__int128 a, __int128 b) {
 class exact_number {
  public:
   exact_number(long v = 0) : num_(v) {}  // NOLINT: an integer is an exact number
-  exact_number(const mpq_class& q) : small_(false), big_(q) {}  // NOLINT: so is a GMP one
+  exact_number(const mpq_class& q)
+      : small_(false), big_(std::make_shared<const mpq_class>(q)) {}  // NOLINT: so is a GMP one
 
   // num / den, den > 0, brought to lowest terms.
   static exact_number fraction(__int128 num, __int128 den) {
@@ -44,7 +46,7 @@ class exact_number {
   __int128 den() const { return den_; }
 
   mpq_class to_mpq() const {
-    if (!small_) return big_;
+    if (!small_) return *big_;
     mpq_class q(wide(num_), wide(den_));
     return q;
   }
@@ -76,8 +78,8 @@ class exact_number {
   }
 
   bool small_ = true;
-  __int128 num_ = 0, den_ = 1;  // when small_
-  mpq_class big_;               // when not
+  __int128 num_ = 0, den_ = 1;            // when small_
+  std::shared_ptr<const mpq_class> big_;  // when not: null while small, so nothing allocates
 };
 
 }  // namespace vesqor::explain

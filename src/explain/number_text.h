@@ -37,7 +37,8 @@ inline char* int_chars(char* end, __int128 v) {
 
 inline void append_int(std::string& s, __int128 v) {
   char buf[48];
-  s.append(int_chars(buf + sizeof buf, v), buf + sizeof buf);
+  const char* p = int_chars(buf + sizeof buf, v);
+  s.append(p, static_cast<size_t>(buf + sizeof buf - p));
 }
 
 // v in decimal, right-aligned in width characters.
