@@ -176,8 +176,7 @@ void text_report::begin(const case_start& c) {
   const uint64_t witness_rows = uint64_t{c.step.seq} + 1;
   block_ = !full_ && witness_rows > 60 ? (witness_rows + 39) / 40 : 0;
   run_ = run{};
-  std::string& s = line_;
-  s.clear();
+  std::string& s = out_.tail();
   s += "case ";
   append_int(s, c.number);
   s += ": ";
@@ -212,7 +211,7 @@ void text_report::begin(const case_start& c) {
     case case_status::unreachable:
       break;
   }
-  out_ << s;
+  out_.appended();
 }
 
 void text_report::row(const case_row& r) {
@@ -249,10 +248,9 @@ void text_report::row(const case_row& r) {
   const auto time = [&](std::string& t) {
     append_fraction(t, __int128{w.scored} * speedup_ + w.skipped, __int128{w.den} * speedup_);
   };
-  line_.clear();
-  append_table_line(line_, int_cell(uint64_t{r.seq} + 1), int_cell(s.item + 1), s.start, s.end,
-                    int_cell(s.rate), what, len, time);
-  out_ << line_;
+  append_table_line(out_.tail(), int_cell(uint64_t{r.seq} + 1), int_cell(s.item + 1), s.start,
+                    s.end, int_cell(s.rate), what, len, time);
+  out_.appended();
 }
 
 void text_report::append_fate(std::string& t, fate f, const witness_row& w,
@@ -325,18 +323,16 @@ void text_report::flush_run() {
   const auto time = [&](std::string& t) {
     append_fraction(t, r.scored_length * speedup_ + r.skipped_length, speedup_);
   };
-  line_.clear();
-  append_table_line(line_, segments, items, r.start, r.end, rates, what,
+  append_table_line(out_.tail(), segments, items, r.start, r.end, rates, what,
                     r.scored_length + r.skipped_length, time);
-  out_ << line_;
+  out_.appended();
   run_ = run{};
 }
 
 void text_report::end(const case_start& c, const case_end& e) {
   flush_run();
   const case_header& h = c.header;
-  std::string& s = line_;
-  s.clear();
+  std::string& s = out_.tail();
   if (c.status == case_status::reached) {
     if (rows_ < c.segments) {
       s += rows_ + 1 == c.segments ? "  not reached: segment " : "  not reached: segments ";
@@ -380,7 +376,7 @@ void text_report::end(const case_start& c, const case_end& e) {
     s += e.v.failure;
     s += '\n';
   }
-  out_ << s;
+  out_.appended();
 }
 
 // The witness's time as the check summed it: scoring, skipping at K, in all.
@@ -401,13 +397,12 @@ void text_report::append_times(std::string& s, const verdict& v) const {
 }
 
 void text_report::refused(const case_start& c) {
-  line_.clear();
-  line_ += "case ";
-  append_int(line_, c.number);
-  line_ +=
-      ": refused: a negative count, or more segments than the solver takes on this machine; "
-      "the solver writes no answer and stops here\n";
-  out_ << line_;
+  std::string& s = out_.tail();
+  s += "case ";
+  append_int(s, c.number);
+  s += ": refused: a negative count, or more segments than the solver takes on this machine; "
+       "the solver writes no answer and stops here\n";
+  out_.appended();
 }
 
 }  // namespace vesqor::explain

@@ -47,7 +47,6 @@ class text_report {
   uint64_t rows_ = 0;
   uint64_t block_ = 0;  // rows per line for long schedules; 0: one line per run of one fate
   run run_;
-  std::string line_;  // the text being formatted, kept from line to line
 };
 
 }  // namespace vesqor::explain
