@@ -83,7 +83,7 @@ TEST(NumberText, ApproximationAsTheCLibraryPrintsIt) {
 TEST(NumberText, ExactFractionsAsGmpHasThem) {
   test::random_source r(19);
   for (int i = 0; i < 100000; ++i) {
-    const int bits = static_cast<int>(r.between(1, 62));
+    const int bits = static_cast<int>(r.between(1, 55));  // times up to 97: below 2^62
     const __int128 num = r.between(-(int64_t{1} << bits), int64_t{1} << bits) * r.between(1, 97);
     const __int128 den = r.between(1, int64_t{1} << r.between(1, 62));
     const exact_number q = exact_number::fraction(num, den);
