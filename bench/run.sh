@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Benchmark by hand, not in CI: builds Release, generates the five input shapes outside the repo
-# and times vesqor against the parse-only floor on each. About a minute at 5 runs; 0.6 GB of data.
+# and times vesqor against the read and parse-only floors on each. About a minute at 5 runs;
+# 0.6 GB of data.
 #
 # Usage: bench/run.sh [DATA_DIR [RUNS]]     (defaults: /tmp/vesqor-bench, 5)
 #
-# Per shape, runs parse-only and vesqor alternately RUNS times and prints the medians of wall
-# time and peak resident memory (/usr/bin/time %M), segments per second and bytes per segment
-# (segments as listed in the file, fillers not counted), and the median over runs of the ratio
-# vesqor / parse-only. Then prints the sha256 of every vesqor.out, to compare between versions.
-# Remove the data folder when done.
+# Per shape, runs the read floor (the file through the reader's 256 KiB buffer, every cache line
+# touched), parse-only and vesqor alternately RUNS times and prints the medians of wall time and
+# peak resident memory (/usr/bin/time %M), segments per second and bytes per segment (segments as
+# listed in the file, fillers not counted), and the medians over runs of parse-only and vesqor
+# over the read floor and of vesqor over parse-only. Then prints the sha256 of every vesqor.out,
+# to compare between versions. Remove the data folder when done.
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,9 +21,10 @@ shapes=(items long cases churn hoard)
 seed=1
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVESQOR_TESTS=OFF >/dev/null
-cmake --build "$build" -j --target vesqor vesqor-gen vesqor-parse-only >/dev/null
+cmake --build "$build" -j --target vesqor vesqor-gen vesqor-parse-only vesqor-read-floor >/dev/null
 solver="$build/vesqor"
 parse="$build/bench/vesqor-parse-only"
+floor="$build/bench/vesqor-read-floor"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -43,26 +46,30 @@ for shape in "${shapes[@]}"; do
     awk '{ print $1 }')
 done
 
-printf '| Shape | File | Segments | vesqor | Segments/s | Peak RSS | Bytes/segment | Parse-only | Ratio |\n'
-printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+printf '| Shape | File | Segments | vesqor | Segments/s | Peak RSS | Bytes/segment | Read floor | Parse-only | Parse-only / floor | vesqor / floor | vesqor / parse-only |\n'
+printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 for shape in "${shapes[@]}"; do
   dir="$data/$shape"
   : >"$dir/.runs"
   for ((r = 0; r < runs; r++)); do
+    read -r ft _ < <(measure "$dir" "$floor" vesqor.in)
     read -r pt _ < <(measure "$dir" "$parse" vesqor.in)
     read -r st skb < <(measure "$dir" "$solver")
-    echo "$pt $st $skb" >>"$dir/.runs"
+    echo "$pt $st $skb $ft" >>"$dir/.runs"
   done
   pt=$(awk '{ print $1 }' "$dir/.runs" | median)
   st=$(awk '{ print $2 }' "$dir/.runs" | median)
   skb=$(awk '{ print $3 }' "$dir/.runs" | median)
+  ft=$(awk '{ print $4 }' "$dir/.runs" | median)
   ratio=$(awk '{ print $2 / $1 }' "$dir/.runs" | median)
+  parse_floor=$(awk '{ print $1 / $4 }' "$dir/.runs" | median)
+  solver_floor=$(awk '{ print $2 / $4 }' "$dir/.runs" | median)
   segs=${segments[$shape]}
   mb=$(($(stat -c %s "$dir/vesqor.in") / 1000000))
   awk -v shape="$shape" -v mb="$mb" -v segs="$segs" -v st="$st" -v skb="$skb" -v pt="$pt" \
-    -v ratio="$ratio" 'BEGIN {
-      printf "| %s | %d MB | %.2fM | %.2f s | %.1fM | %.0f MB | %.1f | %.2f s | %.2f |\n",
-        shape, mb, segs / 1e6, st, segs / st / 1e6, skb / 1000, skb * 1024 / segs, pt, ratio }'
+    -v ft="$ft" -v ratio="$ratio" -v pf="$parse_floor" -v sf="$solver_floor" 'BEGIN {
+      printf "| %s | %d MB | %.2fM | %.3f s | %.1fM | %.0f MB | %.1f | %.3f s | %.3f s | %.2f | %.2f | %.2f |\n",
+        shape, mb, segs / 1e6, st, segs / st / 1e6, skb / 1000, skb * 1024 / segs, ft, pt, pf, sf, ratio }'
 done
 echo
 for shape in "${shapes[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times one vesqor run of a file against vesqor-split + GNU parallel + the join of the answers,
-# alternately, and prints medians, fastest runs and the speed-up. By hand, not in CI; a minute.
+# and against the same with xargs -P in place of parallel, alternately; prints medians, fastest
+# runs, the speed-ups and what starting GNU parallel and xargs costs. By hand, not in CI; minutes.
 #
 # Usage: bench/split_speedup.sh [SHAPE [COPIES [RUNS [JOBS [PARTS]]]]]
 #        (defaults: cases, 1, 7, 2, JOBS)
@@ -24,7 +25,7 @@ done >"$work/single/vesqor.in"
 
 now() { date +%s.%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-single=() split_all=() cut=()
+single=() split_all=() cut=() xargs_all=()
 for ((r = 0; r < runs; r++)); do
   t0=$(now)
   (cd "$work/single" && "$vesqor")
@@ -36,6 +37,13 @@ for ((r = 0; r < runs; r++)); do
   cat "$work"/parts/part-*/vesqor.out >"$work/joined.out"
   t3=$(now)
   cmp "$work/single/vesqor.out" "$work/joined.out"
+  rm "$work"/parts/part-*/vesqor.out
+  t4=$(now)
+  printf '%s\n' "$work"/parts/part-* | xargs -P "$jobs" -I{} sh -c "cd {} && '$vesqor'"
+  cat "$work"/parts/part-*/vesqor.out >"$work/joined.out"
+  t5=$(now)
+  cmp "$work/single/vesqor.out" "$work/joined.out"
+  xargs_all+=("$(awk "BEGIN { print $t5 - $t4 + $t2 - $t1 }")")
   single+=("$(awk "BEGIN { print $t1 - $t0 }")")
   split_all+=("$(awk "BEGIN { print $t3 - $t1 }")")
   cut+=("$(awk "BEGIN { print $t2 - $t1 }")")
@@ -48,3 +56,19 @@ echo "$shape x $copies: $(stat -c %s "$work/single/vesqor.in") bytes; $runs runs
 echo "  one vesqor run:                    $s s ($s0 s)"
 echo "  split -n $parts + parallel -j$jobs + join: $p s ($p0 s), of which the split $c s"
 echo "  speed-up: $(awk "BEGIN { printf \"%.2f (%.2f)\", $s / $p, $s0 / $p0 }")"
+x=$(printf '%s\n' "${xargs_all[@]}" | median) x0=$(printf '%s\n' "${xargs_all[@]}" | least)
+echo "  split -n $parts + xargs -P$jobs + join: $x s ($x0 s)"
+echo "  speed-up: $(awk "BEGIN { printf \"%.2f (%.2f)\", $s / $x, $s0 / $x0 }")"
+# What the runners cost to start: $jobs jobs of true.
+start_parallel=() start_xargs=()
+for ((r = 0; r < runs; r++)); do
+  t0=$(now)
+  seq "$jobs" | parallel -j"$jobs" true
+  t1=$(now)
+  seq "$jobs" | xargs -P "$jobs" -n 1 true
+  t2=$(now)
+  start_parallel+=("$(awk "BEGIN { print $t1 - $t0 }")")
+  start_xargs+=("$(awk "BEGIN { print $t2 - $t1 }")")
+done
+echo "  start-up of $jobs jobs of true: parallel $(printf '%s\n' "${start_parallel[@]}" | median) s," \
+  "xargs $(printf '%s\n' "${start_xargs[@]}" | median) s"

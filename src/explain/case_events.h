@@ -1,11 +1,12 @@
 // What the reports (text, JSON, picture) hear of a test case: its start with the answer and the
-// step that set it, every segment in order with its witness row, and the end with the check. O(1).
+// step that set it, every segment in order with its witness row, and the end with the checks. O(1).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "explain/bound_check.h"
 #include "explain/verify_witness.h"
 #include "explain/witness_recorder.h"
 #include "explain/witness_rows.h"
@@ -25,6 +26,7 @@ struct case_start {
   uint64_t segments = 0;                // normalised segments in the case
   final_step step;                      // the step that set the answer; kind none when none did
   std::vector<std::string> degenerate;  // what makes the case degenerate
+  std::vector<price_run> prices;        // the lower bound's prices (reached cases)
 };
 
 // One normalised segment; row is its witness row, or null outside the witness.
@@ -38,8 +40,18 @@ struct case_row {
 struct case_end {
   bool checked = false;  // whether a check was made (not for degenerate input)
   verdict v;
+  bound_verdict bound;              // made for reached cases that are checked
   timeline_segment step_segment{};  // the final step's segment (when there is a step)
   timeline_segment top_segment{};   // the partial skip's top segment
 };
+
+// Whether the checks made passed: the witness's and, where made, the bound's.
+inline bool passed(const case_end& e) {
+  return e.v.ok && e.bound.ok;
+}
+// What failed first, when not passed.
+inline std::string failure(const case_end& e) {
+  return e.v.ok ? "bound: " + e.bound.failure : e.v.failure;
+}
 
 }  // namespace vesqor::explain

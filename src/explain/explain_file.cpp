@@ -5,12 +5,15 @@
 #include "explain/explain_file.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
+#include "explain/bound_check.h"
 #include "explain/case_events.h"
 #include "explain/case_tape.h"
 #include "explain/degeneracy.h"
 #include "explain/json_report.h"
+#include "explain/price_recorder.h"
 #include "explain/svg_picture.h"
 #include "explain/text_report.h"
 #include "explain/witness_recorder.h"
@@ -230,11 +233,12 @@ struct replay_pass {
   bool done() const { return seq > step.seq; }
 };
 
-// Pass 3: the segments with their witness rows, to the check and the reports, up to the final
-// step's segment (every segment for the picture, which draws what comes after it too).
+// Pass 3: the segments with their witness rows, to the checks and the reports, up to the final
+// step's segment, or every segment where the bound or the picture needs them.
 struct witness_pass {
   const witness_builder* builder;  // null when there is no schedule
   witness_check* check;            // null when no check is made
+  bound_check* bound;              // null when no bound is checked
   reports& out;
   const final_step& step;
   case_end& end;
@@ -249,6 +253,7 @@ struct witness_pass {
     fate f = fate::scored;
     const witness_row* r = builder != nullptr && builder->row(seq, s, row, f) ? &row : nullptr;
     if (check) check->add(s, r);
+    if (bound) bound->add(segment_len(start, stop), rate);
     if (step.kind != final_kind::none) {
       if (seq == step.seq) end.step_segment = s;
       if (seq == step.top_seq) end.top_segment = s;
@@ -288,6 +293,7 @@ struct witness_pass {
   void past_witness(uint64_t n, int32_t first_item, int32_t per_item) {
     if (n == 0) return;
     if (check) check->add_zeros_without_rows(n);
+    if (bound) bound->add_zeros(n);
     if (step.kind != final_kind::none) {
       const auto note = [&](uint32_t at, timeline_segment& s) {
         if (at < seq || at - seq >= n) return;
@@ -311,11 +317,12 @@ case_status status_of(const case_start& c) {
 // buffers are allocated once.
 struct first_pass {
   final_step_recorder::state& rec;
-  witness_check whole;  // every segment without rows: the check of an answer of -1
-  bool marked = false;  // rec.before_last holds the skips made before the answer was set
+  witness_check whole;    // every segment without rows: the check of an answer of -1
+  bool marked = false;    // rec.before_last holds the skips made before the answer was set
+  price_recorder prices;  // the lower bound's prices
 
   first_pass(final_step_recorder::state& kept, const case_header& h)
-      : rec(kept), whole(h.speedup, h.target) {
+      : rec(kept), whole(h.speedup, h.target), prices(h.speedup) {
     rec.last = final_step{};
     rec.step_skips = 0;
     rec.marking = true;
@@ -331,7 +338,8 @@ struct first_pass {
 template <class Feed>
 bool sweep_case(const Feed& feed, case_start& c, first_pass& p, svg_picture* svg, bool replay) {
   const case_header& h = c.header;
-  basic_sweep<final_step_recorder> sweep(h.speedup, h.target, final_step_recorder{&p.rec});
+  basic_sweep<final_step_recorder> sweep(h.speedup, h.target,
+                                         final_step_recorder{&p.rec, &p.prices});
   degeneracy degenerate(h.speedup, h.target);
   sweep_pass first{sweep, p.rec, degenerate, p.whole, svg};
   if (!feed(first)) return false;
@@ -342,6 +350,8 @@ bool sweep_case(const Feed& feed, case_start& c, first_pass& p, svg_picture* svg
   c.degenerate = degenerate.reasons();
   c.status = status_of(c);
   p.marked = p.rec.marking && !replay;
+  p.prices.end(c.segments);
+  c.prices = c.status == case_status::reached ? p.prices.runs() : std::vector<price_run>{};
   return true;
 }
 
@@ -374,9 +384,18 @@ void finish_case(const case_source& src, case_start& c, first_pass& p, reports& 
   e.v.time = 0;
   e.v.score = 0;
   e.step_segment = e.top_segment = timeline_segment{};
+  e.bound = bound_verdict{};
+  // The bound covers every segment, the witness only those up to its stop.
+  std::optional<bound_check> bound;
+  if (checked && reached) bound.emplace(h.speedup, h.target, c.prices);
   out.begin(c);
-  witness_pass third{
-      reached ? &builder : nullptr, reached ? &check : nullptr, out, c.step, e, out.svg != nullptr};
+  witness_pass third{reached ? &builder : nullptr,
+                     reached ? &check : nullptr,
+                     bound ? &*bound : nullptr,
+                     out,
+                     c.step,
+                     e,
+                     out.svg != nullptr || bound.has_value()};
   if (!third.done()) src.play(third);
   // The numbers may have been cut short: neither checked nor counted, and the caller ends the run.
   if (src.in.error() != 0) return;
@@ -385,6 +404,7 @@ void finish_case(const case_source& src, case_start& c, first_pass& p, reports& 
   const bool quick = out.text == nullptr && out.json == nullptr;
   if (reached) {
     if (!quick || !check.reached_quickly(c.answer)) e.v = check.reached(c.answer);
+    if (bound) e.bound = bound->result(c.answer);
   } else if (c.status == case_status::unreachable) {
     if (!quick || !p.whole.unreachable_quickly(c.answer)) e.v = p.whole.unreachable(c.answer);
   } else if (c.status == case_status::no_items && c.answer != no_answer_line) {
@@ -398,7 +418,7 @@ void finish_case(const case_source& src, case_start& c, first_pass& p, reports& 
   totals.unreachable += c.status == case_status::unreachable;
   totals.no_items += c.status == case_status::no_items;
   totals.degenerate += c.status == case_status::degenerate;
-  if (checked) ++(e.v.ok ? totals.passed : totals.failed);
+  if (checked) ++(passed(e) ? totals.passed : totals.failed);
 }
 
 // A test case explained again from its source, into the text report alone.

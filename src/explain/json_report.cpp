@@ -94,11 +94,31 @@ void json_report::end(const case_start& c, const case_end& e) {
   out_ << ",\"time\":" << (reached ? quoted(fraction_text(e.v.time)) : "null");
   const bool scored = (c.status == case_status::reached || c.status == case_status::unreachable);
   out_ << ",\"score\":" << (scored && e.v.ok ? quoted(fraction_text(e.v.score)) : "null");
+  bound(c, e);
   out_ << ",\"check\":"
-       << (!e.checked ? quoted("not made: degenerate input")
-           : e.v.ok   ? quoted("ok")
-                      : quoted(e.v.failure))
+       << (!e.checked  ? quoted("not made: degenerate input")
+           : passed(e) ? quoted("ok")
+                       : quoted(failure(e)))
        << "}\n";
+}
+
+void json_report::bound(const case_start& c, const case_end& e) {
+  const bound_verdict& b = e.bound;
+  if (!b.made) {
+    out_ << ",\"bound\":null";
+    return;
+  }
+  out_ << ",\"bound\":{\"prices\":[";
+  for (size_t j = 0; j < c.prices.size(); ++j) {
+    const price_run& r = c.prices[j];
+    out_ << (j ? ",{\"from\":" : "{\"from\":") << std::to_string(r.from + 1) << ",\"price\":\""
+         << fraction_text(r.num, r.den) << "\"}";
+  }
+  out_ << "],\"value\":"
+       << (b.finite ? quoted(fraction_text(b.value))
+           : b.ok   ? quoted("inf")
+                    : "null")
+       << "}";
 }
 
 void json_report::refused(const case_start& c) {

@@ -1,6 +1,6 @@
 // The explanation as JSON lines: one object per test case with the answer, the status, every
-// segment of the witness with its scored and skipped parts as exact fractions, and the check.
-// O(1) per segment; the schema is in docs/explain.md.
+// segment of the witness with its scored and skipped parts as exact fractions, the lower bound
+// with its prices, and the check. O(1) per segment; the schema is in docs/explain.md.
 #pragma once
 
 #include "explain/case_events.h"
@@ -18,6 +18,8 @@ class json_report {
   void refused(const case_start& c);
 
  private:
+  void bound(const case_start& c, const case_end& e);
+
   out_buffer& out_;
   bool first_row_ = true;
 };

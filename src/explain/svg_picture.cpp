@@ -272,7 +272,7 @@ void svg_picture::end(const case_start& c, const case_end& e) {
       (c.header.item_count == 1 ? " item, " : " items, ") + std::to_string(c.segments) +
       (c.segments == 1 ? " segment; " : " segments; ") + status_name(c.status);
   if (!c.degenerate.empty()) sub += ": " + c.degenerate.front();
-  if (e.checked) sub += e.v.ok ? "; check ok" : "; check FAILED: " + e.v.failure;
+  if (e.checked) sub += passed(e) ? "; check ok" : "; check FAILED: " + failure(e);
   o += text_at(10, 42, sub);
 
   for (size_t k = 0; k < lanes_.size(); ++k) {

@@ -104,6 +104,24 @@ bool below(const exact_number& q, int32_t target) {
   return q.small() ? q.num() < __int128{target} * q.den() : q.to_mpq() < target;
 }
 
+// What the lower bound shows: no schedule reaching T sooner, or that none reaches T itself.
+void append_bound(std::string& s, const case_start& c, const bound_verdict& b) {
+  const size_t n = c.prices.size();
+  if (b.finite) {
+    s += "no schedule reaches the target before ";
+    s += b.value.get_str();
+    s += " (";
+    append_int(s, n);
+    s += n == 1 ? " price)" : " prices)";
+  } else if (!b.ok) {
+    s += "not shown (the prices fail the check)";
+  } else {
+    s += "no schedule reaches the target ";
+    append_int(s, c.header.target);
+    s += " itself, only within the tolerance (no prices)";
+  }
+}
+
 // The table's columns but the last (time): width, alignment and the spaces after each.
 struct column {
   size_t width;
@@ -356,6 +374,11 @@ void text_report::end(const case_start& c, const case_end& e) {
     s += "  set by ";
     append_step(s, c, e);
     s += '\n';
+    if (e.bound.made) {
+      s += "  optimal: ";
+      append_bound(s, c, e.bound);
+      s += '\n';
+    }
   } else if (c.status == case_status::unreachable) {
     s += "  unreachable: the whole case scores ";
     append_fraction(s, e.v.score);
@@ -369,11 +392,11 @@ void text_report::end(const case_start& c, const case_end& e) {
   }
   if (!e.checked) {
     s += "  check: not made (degenerate input)\n";
-  } else if (e.v.ok) {
+  } else if (passed(e)) {
     s += "  check: ok\n";
   } else {
     s += "  check: FAILED: ";
-    s += e.v.failure;
+    s += failure(e);
     s += '\n';
   }
   out_.appended();

@@ -82,6 +82,10 @@ bool parse_answer(std::string_view text, mpq_class& out) {
   return true;
 }
 
+mpq_class rounding_slack(const mpq_class& answer) {
+  return tolerance() * max_of(abs_of(answer), 1);
+}
+
 witness_check::witness_check(int32_t speedup, int32_t target)
     : speedup_(speedup), target_(target) {}
 
@@ -209,7 +213,7 @@ verdict witness_check::reached(std::string_view answer) const {
     return v;
   }
   const mpq_class time = v.time.to_mpq(), score = v.score.to_mpq();
-  const mpq_class slack = tolerance() * max_of(abs_of(a), 1);
+  const mpq_class slack = rounding_slack(a);
   const mpq_class shortfall = score < target_ ? mpq_class(target_ - score) : mpq_class(0);
   const mpq_class late = min_rate_ > 0 ? mpq_class(shortfall / min_rate_) : mpq_class(0);
   if (!reaches(score, target_)) {

@@ -133,6 +133,9 @@ class witness_check {
 // The exact value of a "%.15f" line; false when it is not a finite one.
 bool parse_answer(std::string_view text, mpq_class& out);
 
+// The slack tol · max(|A|, 1) that the checks allow for the rounding of a printed answer A.
+mpq_class rounding_slack(const mpq_class& answer);
+
 // Checks a whole witness at once: the case's segments and the rows of the witness.
 verdict check_reached(int32_t speedup, int32_t target, const std::vector<timeline_segment>& truth,
                       const std::vector<witness_row>& rows, std::string_view answer);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "explain/price_recorder.h"
 #include "solver/sweep.h"
 
 namespace vesqor::explain {
@@ -41,6 +42,7 @@ struct explain_entry {
 // pass that feeds the sweep sets step_skips to 0 before each segment it settles on its own.
 // It also marks the skips made before that step, so the replay below is needed only when the
 // pass stops marking: at a run of zero segments, whose left-out steps it does not hear.
+// The prices of the lower bound are recorded on the way.
 struct final_step_recorder {
   using entry = explain_entry;
   static entry make_entry(int32_t rate, int32_t len, uint32_t seq) { return {rate, len, seq}; }
@@ -58,6 +60,7 @@ struct final_step_recorder {
     std::vector<uint32_t> dirty;
   };
   state* rec;
+  price_recorder* prices;
 
   template <class Entry>
   [[gnu::always_inline]] void skipped(const Entry& e, bool /*is_current*/) {
@@ -68,6 +71,7 @@ struct final_step_recorder {
     word |= uint64_t{1} << (e.seq % 64);
   }
   [[gnu::noinline]] void dirty(uint32_t word) { rec->dirty.push_back(word); }
+  void settled(const step_end& e) { prices->settled(e); }
   // A finish inside is formed only for a segment of rate other than 0, which the pass settles on
   // its own, so step_skips then counts the skips of its step alone.
   template <class Candidate>
@@ -86,6 +90,7 @@ struct final_step_recorder {
   void stopped(const speedup_stop& s) {
     rec->last = final_step{
         final_kind::speedup_stop, s.seq, 0, s.value, s.elapsed, s.missing, s.rate, s.seq};
+    prices->stopped(s);
     answer_set();
   }
 

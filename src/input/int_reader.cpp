@@ -1,5 +1,6 @@
-// Buffer refills for int_reader: read(2) into a 256 KiB buffer, small enough to stay in the cache,
-// retried on EINTR; a read error ends the input and is kept for error().
+// int_reader away from its batches: a batch scanned, one number read byte by byte, and buffer
+// refills: read(2) into the 256 KiB buffer, retried on EINTR; a read error ends the input and is
+// kept for error(). O(1) per byte.
 #include "input/int_reader.h"
 
 #include <unistd.h>
@@ -8,13 +9,91 @@
 
 namespace vesqor {
 
-namespace {
-constexpr size_t buffer_size = size_t{256} << 10;
+int_reader::int_reader(int fd, const number_scan* scan)
+    : fd_(fd),
+      buffer_(new char[buffer_size]),
+      scan_(scan ? scan->scan : nullptr),
+      skip_(scan ? scan->skip : nullptr) {}
+
+int_reader::int_reader(const char* data, size_t size, const number_scan* scan)
+    : begin_(data),
+      p_(data),
+      end_(data + size),
+      scan_(scan ? scan->scan : nullptr),
+      skip_(scan ? scan->skip : nullptr) {}
+
+bool int_reader::read_next(int32_t& out) {
+  next_ = count_ = 0;
+  if (scan_ != nullptr && !failed_) {
+    const char* const from = p_;
+    count_ = scan_(p_, end_, values_, ends_, batch_size);
+    if (count_ != 0) {
+      batch_at_ = buffer_base_ + static_cast<uint64_t>(from - begin_);
+      next_ = 1;
+      out = values_[0];
+      return true;
+    }
+  }
+  return read_one(out);
 }
 
-int_reader::int_reader(int fd) : fd_(fd), buffer_(new char[buffer_size]) {}
+// What the batch holds, then a new batch or a number read byte by byte, and so on.
+size_t int_reader::read_spread(std::span<int32_t> out) {
+  size_t k = 0;
+  while (k != out.size()) {
+    if (next_ == count_) {
+      if (!read_next(out[k])) break;
+      ++k;
+      continue;
+    }
+    const size_t take = std::min(count_ - next_, out.size() - k);
+    std::copy_n(values_ + next_, take, out.data() + k);
+    next_ += take;
+    k += take;
+  }
+  return k;
+}
 
-int_reader::int_reader(const char* data, size_t size) : begin_(data), p_(data), end_(data + size) {}
+// The batch first, then blocks counted by the skip where one runs, and a number read byte by
+// byte wherever it stops.
+bool int_reader::skip_spread(uint64_t count) {
+  const uint64_t batched = std::min<uint64_t>(count, count_ - next_);
+  next_ += batched;
+  count -= batched;
+  if (count == 0) return true;
+  next_ = count_ = 0;
+  while (!failed_) {
+    if (skip_ != nullptr) count -= skip_(p_, end_, count);
+    if (count == 0) return true;
+    int32_t v = 0;
+    if (!read_one(v)) return false;
+    --count;
+  }
+  return false;
+}
+
+bool int_reader::read_one(int32_t& out) {
+  if (failed_) return false;
+  for (;;) {
+    if (p_ == end_ && !refill()) return fail();
+    if (!is_c_space(*p_)) break;
+    ++p_;
+  }
+  bool negative = false;
+  if (*p_ == '-' || *p_ == '+') {
+    negative = *p_ == '-';
+    ++p_;
+    if (p_ == end_ && !refill()) return fail();
+  }
+  if (!is_dec_digit(*p_)) return fail();
+  uint32_t value = 0;
+  do {
+    value = value * 10 + static_cast<uint32_t>(*p_ - '0');
+    ++p_;
+  } while ((p_ != end_ || refill()) && is_dec_digit(*p_));
+  out = static_cast<int32_t>(negative ? 0u - value : value);
+  return true;
+}
 
 bool int_reader::refill() {
   if (fd_ < 0) return false;

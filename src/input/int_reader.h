@@ -1,12 +1,16 @@
 // Reads whitespace-separated decimal 32-bit integers from a file descriptor or a memory span.
-// O(1) per byte through a 256 KiB buffer; tested in tests/int_reader_test.cpp.
+// O(1) per byte through a 256 KiB buffer, scanned in batches; tested in int_reader_test.cpp and
+// number_scan_test.cpp.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "input/byte_class.h"
+#include "input/number_scan.h"
 
 namespace vesqor {
 
@@ -15,37 +19,51 @@ namespace vesqor {
 // beyond the 32-bit range keep their value modulo 2^32 (two's complement). Anything else where a
 // number should start (a letter, a lone sign, a NUL byte, the end of the input) fails that read
 // and, like a formatted reader stuck on that byte, every later one.
+//
+// Numbers are taken from the buffer in batches by a fast scan (number_scan.h) where one runs on
+// this processor; where it stops (the end of the buffer, a byte where a read fails, a very long
+// number) one number is read byte by byte, which is also the whole reader without a scan.
 class int_reader {
  public:
+  // The bytes of the file buffer, small enough to stay in the cache.
+  static constexpr size_t buffer_size = size_t{256} << 10;
+
   // Reads the descriptor until end of file or a read error; does not close it. An interrupted
   // read is retried; a read error ends the input like the end of file, and error() tells them
   // apart.
-  explicit int_reader(int fd);
+  explicit int_reader(int fd, const number_scan* scan = fastest_number_scan());
   // Reads the bytes [data, data + size), which must outlive the reader.
-  int_reader(const char* data, size_t size);
+  int_reader(const char* data, size_t size, const number_scan* scan = fastest_number_scan());
 
   // On success stores the number in out; on failure leaves out unchanged.
   bool read(int32_t& out) {
-    if (failed_) return false;
-    for (;;) {
-      if (p_ == end_ && !refill()) return fail();
-      if (!is_c_space(*p_)) break;
-      ++p_;
+    if (next_ != count_) {
+      out = values_[next_++];
+      return true;
     }
-    bool negative = false;
-    if (*p_ == '-' || *p_ == '+') {
-      negative = *p_ == '-';
-      ++p_;
-      if (p_ == end_ && !refill()) return fail();
+    return read_next(out);
+  }
+
+  // Reads up to out.size() numbers, stopping at the first failed read; returns how many were
+  // read and leaves the rest of out unchanged. One bounds check for all of them where the batch
+  // holds them.
+  size_t read(std::span<int32_t> out) {
+    if (count_ - next_ >= out.size()) {
+      std::copy_n(values_ + next_, out.size(), out.data());
+      next_ += out.size();
+      return out.size();
     }
-    if (!is_dec_digit(*p_)) return fail();
-    uint32_t value = 0;
-    do {
-      value = value * 10 + static_cast<uint32_t>(*p_ - '0');
-      ++p_;
-    } while ((p_ != end_ || refill()) && is_dec_digit(*p_));
-    out = static_cast<int32_t>(negative ? 0u - value : value);
-    return true;
+    return read_spread(out);
+  }
+
+  // Reads count numbers as read() would and drops them, without converting those past the
+  // batch; false when a read fails (the offset is then where it stopped).
+  bool skip(uint64_t count) {
+    if (count_ - next_ >= count) {
+      next_ += static_cast<size_t>(count);
+      return true;
+    }
+    return skip_spread(count);
   }
 
   bool failed() const { return failed_; }
@@ -57,9 +75,18 @@ class int_reader {
 
   // Bytes consumed so far: up to the end of the last number read, or up to the byte a failed
   // read stopped at (the end of the input included).
-  uint64_t offset() const { return buffer_base_ + static_cast<uint64_t>(p_ - begin_); }
+  uint64_t offset() const {
+    return next_ != 0 ? batch_at_ + ends_[next_ - 1]
+                      : buffer_base_ + static_cast<uint64_t>(p_ - begin_);
+  }
 
  private:
+  static constexpr size_t batch_size = 512;
+
+  bool read_next(int32_t& out);
+  size_t read_spread(std::span<int32_t> out);
+  bool skip_spread(uint64_t count);
+  bool read_one(int32_t& out);
   bool fail() {
     failed_ = true;
     return false;
@@ -74,6 +101,14 @@ class int_reader {
   const char* end_ = nullptr;
   bool failed_ = false;
   int error_ = 0;
+  scan_fn scan_ = nullptr;
+  skip_fn skip_ = nullptr;
+  // The batch: values_[next_, count_) are still to be read; ends_ are offsets from batch_at_.
+  size_t next_ = 0;
+  size_t count_ = 0;
+  uint64_t batch_at_ = 0;
+  int32_t values_[batch_size];
+  uint32_t ends_[batch_size];
 };
 
 }  // namespace vesqor

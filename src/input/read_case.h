@@ -18,7 +18,10 @@ struct case_header {
 
 // One read of three integers; false when any of them cannot be read (the input is exhausted).
 inline bool read_header(int_reader& in, case_header& h) {
-  return in.read(h.item_count) && in.read(h.speedup) && in.read(h.target);
+  int32_t v[3];
+  if (in.read(v) != 3) return false;
+  h = {v[0], v[1], v[2]};
+  return true;
 }
 
 // A sink for reading past test cases without looking at them; runs of zeros cost one call.
@@ -72,9 +75,9 @@ bool emit_zero_items(Sink& sink, int32_t first, uint64_t count) {
 template <class Sink>
 bool read_items(int_reader& in, case_size& size, int32_t item_count, Sink& sink) {
   for (int32_t i = 0; i < item_count; ++i) {
-    int32_t item_len = 0, seg_count = 0;
-    in.read(item_len);
-    in.read(seg_count);
+    int32_t counts[2] = {0, 0};
+    in.read(counts);
+    const int32_t item_len = counts[0], seg_count = counts[1];
     if (!size.add_item(seg_count)) return false;
     const uint64_t items_after = static_cast<uint64_t>(item_count - 1 - i);
     // This item and every later one: one (0, 0, 0) each.
@@ -86,8 +89,8 @@ bool read_items(int_reader& in, case_size& size, int32_t item_count, Sink& sink)
 
     normalise_item<Sink> item(item_len, sink);
     for (int32_t j = 0; j < seg_count; ++j) {
-      int32_t start = 0, end = 0, rate = 0;
-      if (!in.read(start)) {
+      int32_t seg[3] = {0, 0, 0};
+      if (in.read(seg) == 0) {
         // This segment and the item's later ones are (0, 0, 0). They leave the item ending at 0:
         // with item_len 0 no tail filler follows, so the later items' zeros continue the run
         // (for a sink that hears items, the next item takes them).
@@ -97,9 +100,7 @@ bool read_items(int_reader& in, case_size& size, int32_t item_count, Sink& sink)
         item.finish();
         return true;
       }
-      in.read(end);
-      in.read(rate);
-      item.add(start, end, rate);
+      item.add(seg[0], seg[1], seg[2]);
     }
     item.finish();
   }

@@ -43,10 +43,21 @@ struct speedup_stop {
   long double value;
 };
 
+// A segment's step done (skip loop and partial skip; not the speed-up-1 stop, which ends the
+// sweep): whether the score reaches the target, compared exactly in integers, and if it does, the
+// rate of the heap's top.
+struct step_end {
+  uint32_t seq;
+  int32_t rate;  // the segment's own rate
+  bool reached;  // score >= target
+  int32_t top_rate;
+};
+
 // The observer does nothing: every call is inlined away, so the solver pays nothing for the seam.
 // An observer (see vesqor-explain) provides the same members. It chooses the heap's entry type:
 // make_entry builds the entry of the segment numbered seq (from 0 in the test case); an entry may
-// carry more than rate and len, such as seq itself, and the skips and candidates show it.
+// carry more than rate and len, such as seq itself, and the skips and candidates show it. It may
+// also provide settled(const step_end&), which then hears the end of every step settled.
 struct no_observer {
   using entry = heap_entry;
   static entry make_entry(int32_t rate, int32_t len, uint32_t /*seq*/) { return {rate, len}; }
@@ -57,7 +68,8 @@ struct no_observer {
 
 // One sweep per test case. Feed every normalised segment to settle_segment in order (item 0
 // first), then read answer(). With speed-up 1 the sweep may finish early; later segments are
-// then ignored. Observer sees each skip, each candidate that lowers the best time, and the stop.
+// then ignored. Observer sees each skip, each candidate that lowers the best time, the stop, and
+// if it asks, the end of each step settled.
 template <class Observer = no_observer>
 class basic_sweep {
  public:

@@ -39,6 +39,11 @@ inline void basic_sweep<Observer>::settle(step& s) {
   elapsed_ += static_cast<long double>(s.len);
   skip_loop(s);
   partial_skip(s);
+  // When the score reaches the target the loop ended on a top it did not pop (an empty heap
+  // scores 0 < T): s.top is the heap's top.
+  if constexpr (requires(const step_end& e) { observer_.settled(e); }) {
+    observer_.settled(step_end{s.seq, s.rate, score_ >= int64_t{target_}, s.top.rate});
+  }
 }
 
 // Speed-up 1: skipping saves nothing, so the first segment that brings the score within the

@@ -72,7 +72,7 @@ TEST_F(ExplainCli, OptionsFileNamesAndPipes) {
   EXPECT_EQ(json.out,
             "{\"case\":2,\"answer\":\"-1.000000000000000\",\"status\":\"no items\",\"speedup\":1,"
             "\"target\":5,\"items\":0,\"segments\":0,\"degenerate\":[],\"schedule\":[],\"time\":"
-            "null,\"score\":null,\"check\":\"ok\"}\n");
+            "null,\"score\":null,\"bound\":null,\"check\":\"ok\"}\n");
   const result piped = run("--case 1 /dev/stdin", "cat vesqor.in | ");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out.rfind("case 1: 4.666666666666667\n", 0), 0u) << piped.out;

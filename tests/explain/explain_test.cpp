@@ -1,6 +1,7 @@
 // The explanation on hand-worked test cases (the worked example and its variants, one case per
 // way the answer is set, the tolerance, degenerate input), its text layout, and a differential
-// run over thousands of random well-behaved cases whose every check must pass.
+// run over thousands of random well-behaved cases whose every check must pass and whose every
+// bound must be the exact optimum.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "explain/run_explain.h"
 #include "explain/well_behaved.h"
+#include "oracle/oracle.h"
 
 namespace vesqor::explain_test {
 namespace {
@@ -36,37 +38,46 @@ TEST(Explain, HandWorkedCases) {
   struct expected {
     const char* what;
     std::string input;
-    std::string answer, status, schedule, kind, time, score;
+    std::string answer, status, schedule, kind, time, score, bound;
   };
   const expected cases[] = {
       // Fillers (0,2) and (4,6) skipped at K = 2, (2,4) scored, 2/3 of (6,8): 1+2+1+2/3.
       {"worked example, finish inside", "1 2 12\n" + example, "4.666666666666667", "reached",
        row(1, 0, 2, 0, "0", "2") + "," + row(2, 2, 4, 5, "2", "0") + "," +
            row(3, 4, 6, 0, "0", "2") + "," + row(4, 6, 8, 3, "2/3", "0"),
-       "finish inside", "14/3", "12"},
+       "finish inside", "14/3", "12",
+       // Segment 4 reaches 12 first: max(1/3, (1/2) / 3); segment 5 (rate 0): (1/2) / 3.
+       R"({"prices":[{"from":4,"price":"1/3"},{"from":5,"price":"1/6"}],"value":"14/3"})"},
       // K = 1: everything scored up to (6,8), which is scored for (12 - 10) / 3.
       {"speed-up 1 stop", "1 1 12\n" + example, "6.666666666666667", "reached",
        row(1, 0, 2, 0, "2", "0") + "," + row(2, 2, 4, 5, "2", "0") + "," +
            row(3, 4, 6, 0, "2", "0") + "," + row(4, 6, 8, 3, "2/3", "0"),
-       "speed-up stop", "20/3", "12"},
+       "speed-up stop", "20/3", "12",
+       // The stop's 1/rate, then 0: with K = 1 skipping saves nothing.
+       R"({"prices":[{"from":4,"price":"1/3"},{"from":5,"price":"0"}],"value":"20/3"})"},
       // (0,2,1) then (2,4,10), T = 21: keeping 1 of the first (score 1) and skipping its other
       // unit at K = 2 beats finishing inside the second: 1 + 1/2 + 2 = 7/2 < 2 + 19/10.
       {"partial skip of an earlier segment", "1 2 21\n4 2\n0 2 1\n2 4 10\n", "3.500000000000000",
        "reached", row(1, 0, 2, 1, "1", "1") + "," + row(2, 2, 4, 10, "2", "0"), "partial skip",
-       "7/2", "21"},
+       "7/2", "21",
+       // max(1/10, (1/2) / 1): LB = 2/2 + 21/2 - 2 (10/2 - 1) = 7/2.
+       R"({"prices":[{"from":2,"price":"1/2"}],"value":"7/2"})"},
       // Reached exactly at the end of (2,4): 10 points, the filler before it halved: 1 + 2.
       {"target met at a segment's end", "1 2 10\n" + example, "3.000000000000000", "reached",
-       row(1, 0, 2, 0, "0", "2") + "," + row(2, 2, 4, 5, "2", "0"), "finish inside", "3", "10"},
+       row(1, 0, 2, 0, "0", "2") + "," + row(2, 2, 4, 5, "2", "0"), "finish inside", "3", "10",
+       R"({"prices":[{"from":2,"price":"1/5"},{"from":3,"price":"1/10"}],"value":"3"})"},
       // 2e9 - 1 is within the tolerance of 2e9: the whole segment is scored, the answer lies
       // 1 / (2e9 - 1) past it.
       {"met within the tolerance", "1 1 2000000000\n1 1\n0 1 1999999999\n", "1.000000000500000",
-       "reached", row(1, 0, 1, 1999999999, "1", "0"), "finish inside", "1", "1999999999"},
+       "reached", row(1, 0, 1, 1999999999, "1", "0"), "finish inside", "1", "1999999999",
+       // No schedule reaches 2e9 itself: no prices, and no bound but the infinite one.
+       R"({"prices":[],"value":"inf"})"},
       // 1999999998 is within the tolerance of 2e9 only after the rate-1 segment; the solver
       // charges the missing 2 at rate 1 (answer 4) although the schedule ends at 2.
       {"met within the tolerance by a slow segment", "1 2 2000000000\n2 2\n0 1 1999999997\n1 2 1\n",
        "4.000000000000000", "reached",
        row(1, 0, 1, 1999999997, "1", "0") + "," + row(2, 1, 2, 1, "1", "0"), "finish inside", "2",
-       "1999999998"},
+       "1999999998", R"({"prices":[],"value":"inf"})"},
   };
   for (const expected& e : cases) {
     const std::string json = json_of(e.input);
@@ -77,9 +88,9 @@ TEST(Explain, HandWorkedCases) {
     EXPECT_NE(json.find("\"schedule\":[" + e.schedule + "]"), std::string::npos) << e.what << "\n"
                                                                                  << json;
     EXPECT_NE(json.find("\"step\":{\"kind\":\"" + e.kind + "\""), std::string::npos) << e.what;
-    EXPECT_NE(
-        json.find("\"time\":\"" + e.time + "\",\"score\":\"" + e.score + "\",\"check\":\"ok\"}"),
-        std::string::npos)
+    EXPECT_NE(json.find("\"time\":\"" + e.time + "\",\"score\":\"" + e.score +
+                        "\",\"bound\":" + e.bound + ",\"check\":\"ok\"}"),
+              std::string::npos)
         << e.what << "\n"
         << json;
   }
@@ -93,7 +104,7 @@ TEST(Explain, UnreachableNoItemsAndDegenerate) {
   };
   const expected cases[] = {
       {"1 2 20\n" + example, "unreachable",
-       "\"schedule\":[],\"time\":null,\"score\":\"16\",\"check\":\"ok\""},
+       "\"schedule\":[],\"time\":null,\"score\":\"16\",\"bound\":null,\"check\":\"ok\""},
       {"0 2 20\n", "no items", "\"check\":\"ok\""},
       {"1 0 5\n" + example, "degenerate", "speed-up K = 0 is below 1"},
       {"1 2 -3\n" + example, "degenerate", "target T = -3 is below 1"},
@@ -141,8 +152,18 @@ TEST(Explain, TextOfTheWorkedExample) {
             "  score: 12 of the target 12\n"
             "  set by finishing inside segment 4 (item 1 [6, 8) rate 3): elapsed before it 4 + "
             "max(2 / 3, 0) = 4.66666666666666666652\n"
+            "  optimal: no schedule reaches the target before 14/3 (2 prices)\n"
             "  check: ok\n");
   EXPECT_EQ(got.totals.passed, 1u);
+}
+
+// Where no schedule reaches T itself, the text says why there is no bound.
+TEST(Explain, TextWithoutPrices) {
+  const auto got = explain_string("1 1 2000000000\n1 1\n0 1 1999999999\n", {}, max_segments);
+  EXPECT_NE(got.out.find("\n  optimal: no schedule reaches the target 2000000000 itself, only "
+                         "within the tolerance (no prices)\n  check: ok\n"),
+            std::string::npos)
+      << got.out;
 }
 
 // The whitespace-separated words of each line of text.
@@ -208,7 +229,7 @@ TEST(Explain, LongSchedulesInBlocks) {
        "all", "600", "(600)"},
   };
   for (const auto& r : rows) EXPECT_TRUE(has_line(text, r)) << r[0] << "\n" << text;
-  EXPECT_EQ(words(text).size(), 4u + 41u + 5u) << text;  // header, 41 table lines, the rest
+  EXPECT_EQ(words(text).size(), 4u + 41u + 6u) << text;  // header, 41 table lines, the rest
 }
 
 TEST(Explain, OnlyOneCaseAndRefusal) {
@@ -225,13 +246,44 @@ TEST(Explain, OnlyOneCaseAndRefusal) {
             "\"target\":12,\"items\":1}\n");
 }
 
+// The test cases of an input file, as the oracle takes them.
+std::vector<oracle::test_case> cases_of(const std::string& input) {
+  std::vector<oracle::test_case> cases;
+  std::istringstream in(input);
+  for (int32_t n, k, t; in >> n >> k >> t;) {
+    oracle::test_case c{k, t, {}};
+    for (int32_t i = 0, m; i < n && in >> c.items.emplace_back().len >> m; ++i) {
+      for (oracle::listed_segment g; m-- > 0 && in >> g.start >> g.end >> g.rate;) {
+        c.items.back().segs.push_back(g);
+      }
+    }
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+// The bound's value in each JSON line ("inf"), or "none" where the line has no bound.
+std::vector<std::string> bound_values(const std::string& json) {
+  std::vector<std::string> values;
+  std::istringstream in(json);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find("\"bound\":{");
+    const size_t value = line.find("\"value\":\"", at);
+    values.push_back(at == std::string::npos || value == std::string::npos
+                         ? "none"
+                         : line.substr(value + 9, line.find('"', value + 9) - value - 9));
+  }
+  return values;
+}
+
 // Every well-behaved case must be explained by a schedule that passes the check, with the
 // solver's answers, and in the same way when the passes read the input again and replay the
-// sweep to mark the skips; the summary (quick checks) passes them all too. Also counts how the
-// answers were set, so the generator's reach shows.
+// sweep to mark the skips; the summary (quick checks) passes them all too. Every reached one has
+// a bound equal to the exact optimum for T. Also counts how the answers were set, so the
+// generator's reach shows.
 TEST(Explain, RandomWellBehavedCasesAllPassTheCheck) {
   explain::explain_totals sum;
-  size_t partial = 0, stop = 0;
+  size_t partial = 0, stop = 0, bounds = 0;
   for (uint64_t seed = 1; seed <= 3000; ++seed) {
     const std::string input = well_behaved_file(seed);
     const auto got = explain_string(input, {.json = true}, max_segments);
@@ -245,6 +297,16 @@ TEST(Explain, RandomWellBehavedCasesAllPassTheCheck) {
     const auto summary = explain_string(input, {.summary = true}, max_segments);
     ASSERT_EQ(summary.out, "") << input;
     ASSERT_EQ(summary.totals.passed, got.totals.passed) << input;
+    const std::vector<oracle::test_case> cases = cases_of(input);
+    const std::vector<std::string> values = bound_values(got.out);
+    ASSERT_EQ(values.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      if (values[i] == "none") continue;
+      const auto opt =
+          oracle::earliest(oracle::timeline(cases[i]), cases[i].speedup, cases[i].target);
+      ASSERT_EQ(values[i], opt ? opt->get_str() : "inf") << "seed " << seed << "\n" << input;
+      ++bounds;
+    }
     sum.cases += got.totals.cases;
     sum.reached += got.totals.reached;
     sum.unreachable += got.totals.unreachable;
@@ -254,6 +316,7 @@ TEST(Explain, RandomWellBehavedCasesAllPassTheCheck) {
     stop += got.out.find("\"kind\":\"speed-up stop\"") != std::string::npos;
   }
   EXPECT_EQ(sum.passed, sum.cases);
+  EXPECT_EQ(bounds, sum.reached);
   EXPECT_GT(sum.cases, 6000u);
   EXPECT_GT(sum.reached, 1000u);
   EXPECT_GT(sum.unreachable, 100u);

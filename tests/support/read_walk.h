@@ -1,0 +1,42 @@
+// What an int_reader makes of some bytes, to hold the fast scans against the byte-by-byte read:
+// the numbers skipped and read with the offset after each, then where it failed. O(bytes).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "input/int_reader.h"
+#include "input/number_scan.h"
+
+namespace vesqor::test {
+
+// For each step, step numbers skipped (by skip(), or by reads whose values are dropped) and one
+// read; then reads to the end. Each entry is the value read (-1 for a skip that succeeded, -2
+// for one that failed, -3 for a failed read) with the offset after it; the last one is the
+// failure at the end, checked to stick.
+inline std::vector<std::pair<int64_t, uint64_t>> read_walk(std::string_view text,
+                                                           const number_scan* scan,
+                                                           std::span<const uint64_t> steps = {},
+                                                           bool by_skip = true) {
+  int_reader in(text.data(), text.size(), scan);
+  std::vector<std::pair<int64_t, uint64_t>> seen;
+  int32_t v = 0;
+  for (const uint64_t step : steps) {
+    bool ok = true;
+    if (by_skip) {
+      ok = in.skip(step);
+    } else {
+      for (uint64_t k = 0; k < step && ok; ++k) ok = in.read(v);
+    }
+    seen.emplace_back(ok ? -1 : -2, in.offset());
+    seen.emplace_back(in.read(v) ? v : int64_t{-3}, in.offset());
+  }
+  while (in.read(v)) seen.emplace_back(v, in.offset());
+  seen.emplace_back(in.failed() && !in.read(v) ? -3 : -4, in.offset());
+  return seen;
+}
+
+}  // namespace vesqor::test
