@@ -5,6 +5,7 @@
 
 #include <gmpxx.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -46,9 +47,20 @@ class exact_number {
   __int128 den() const { return den_; }
 
   mpq_class to_mpq() const {
-    if (!small_) return *big_;
-    mpq_class q(wide(num_), wide(den_));
+    mpq_class q;
+    to_mpq(q);
     return q;
+  }
+  // The value into q, in the storage q has.
+  void to_mpq(mpq_class& q) const {
+    if (!small_) {
+      q = *big_;
+    } else if (num_ >= LONG_MIN && num_ <= LONG_MAX && den_ <= LONG_MAX) {
+      mpz_set_si(q.get_num_mpz_t(), static_cast<long>(num_));
+      mpz_set_si(q.get_den_mpz_t(), static_cast<long>(den_));
+    } else {
+      q = mpq_class(wide(num_), wide(den_));
+    }
   }
 
   // The double next to the value toward zero, as GMP converts: a quotient of doubles below 2^53

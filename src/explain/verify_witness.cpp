@@ -65,6 +65,11 @@ std::string str(const mpq_class& q) {
 }  // namespace
 
 bool parse_answer(std::string_view text, mpq_class& out) {
+  __int128 units = 0;
+  if (answer_units(text, units)) {
+    exact_number::fraction(units, 1000000000000000).to_mpq(out);
+    return true;
+  }
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   const bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
