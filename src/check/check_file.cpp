@@ -9,7 +9,7 @@
 
 #include "check/emitted.h"
 #include "check/report.h"
-#include "check/scanner.h"
+#include "check/token_reader.h"
 #include "input/case_size.h"
 #include "solver/wrapping.h"
 #include "timeline/normalise_item.h"
@@ -44,7 +44,7 @@ std::string join(const std::vector<std::string>& parts) {
 
 class walker {
  public:
-  walker(scanner& in, report& rep, uint64_t max_segments)
+  walker(token_reader& in, report& rep, uint64_t max_segments)
       : in_(in), rep_(rep), size_(max_segments) {}
 
   void run();
@@ -54,6 +54,8 @@ class walker {
   enum class got { value, end, stop };
 
   got field(const char* name, int32_t& v, pos& at);
+  [[gnu::cold]] void not_integer(const char* name);
+  [[gnu::cold]] void odd_number(const char* name);
   std::string where() const;
   void ends_inside(int read);
   bool too_large(bool fits, const char* name, int32_t v, pos at);
@@ -63,7 +65,7 @@ class walker {
   void length(emitted::seg g, const char* what, pos at);
   void score(int64_t segment_gain, pos at);
 
-  scanner& in_;
+  token_reader& in_;
   report& rep_;
   case_size size_;
   totals totals_;
@@ -95,15 +97,29 @@ std::string walker::where() const {
 
 walker::got walker::field(const char* name, int32_t& v, pos& at) {
   in_.next(tok_);
-  if (tok_.kind == token::type::end) return got::end;
-  if (tok_.kind == token::type::other) {
-    if (rep_.error(finding::not_integer)) {
-      std::string text = cat(where(), ": ", name, " is not an integer: found ", in_.quoted());
-      if (tok_.joined) text += cat(" (directly after ", prev_name_, " ", prev_value_, ")");
-      rep_.add(finding::not_integer, tok_.at, text + "; reading stops here");
-    }
+  if (tok_.kind != token::type::number) [[unlikely]] {
+    if (tok_.kind == token::type::end) return got::end;
+    not_integer(name);
     return got::stop;
   }
+  if (tok_.joined || tok_.out_of_range) [[unlikely]]
+    odd_number(name);
+  v = tok_.value;
+  at = tok_.at;
+  prev_name_ = name;
+  prev_value_ = v;
+  return got::value;
+}
+
+void walker::not_integer(const char* name) {
+  if (!rep_.error(finding::not_integer)) return;
+  std::string text = cat(where(), ": ", name, " is not an integer: found ", in_.quoted());
+  if (tok_.joined) text += cat(" (directly after ", prev_name_, " ", prev_value_, ")");
+  rep_.add(finding::not_integer, tok_.at, text + "; reading stops here");
+}
+
+// A number written directly after the previous one, or outside the 32-bit range.
+void walker::odd_number(const char* name) {
   if (tok_.joined && rep_.warn(finding::unseparated)) {
     rep_.add(finding::unseparated, tok_.at,
              cat(where(), ": ", name, " ", tok_.value, " directly follows ", prev_name_, " ",
@@ -116,11 +132,6 @@ walker::got walker::field(const char* name, int32_t& v, pos& at) {
              cat(where(), ": ", name, " is outside the 32-bit range: found ", found, ", read as ",
                  tok_.value));
   }
-  v = tok_.value;
-  at = tok_.at;
-  prev_name_ = name;
-  prev_value_ = v;
-  return got::value;
 }
 
 // The file ended before field `read` (counted from 0) of the item line (seg_ == 0) or segment.
@@ -139,7 +150,7 @@ void walker::ends_inside(int read) {
     if (first_seg <= m_) parts.push_back(cat(span("segment", first_seg, m_), " of item ", item_));
   }
   if (first_item <= n_) parts.push_back(span("item", first_item, n_));
-  rep_.add(finding::ends_inside, in_.here(),
+  rep_.add(finding::ends_inside, tok_.at,
            cat("file ends inside test case ", case_, ": missing ", join(parts)));
 }
 
@@ -326,7 +337,7 @@ void walker::score(int64_t segment_gain, pos at) {
 
 int check_file(int fd, const std::string& file, std::FILE* out, std::FILE* err,
                uint64_t max_segments) {
-  scanner in(fd);
+  token_reader in(fd);
   report rep(file, out);
   walker w(in, rep, max_segments);
   w.run();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "check/scanner.h"
+#include "check/token_reader.h"
 
 namespace vesqor::check {
 

@@ -1,6 +1,7 @@
 // The lower-bound check: the runs validated once, then per segment the bound LB_s in 128-bit
 // integers over its run's fixed denominator, and the active sums kept with one bucket per run.
-// O(1) per segment plus a search over the runs, O(log M), for each active one.
+// O(1) per segment plus a search over the runs, O(log M), for each active one; L* in GMP only
+// where asked for, the quick verdict in 128 bits, O(M).
 #include "explain/bound_check.h"
 
 #include <algorithm>
@@ -36,24 +37,48 @@ bool lower(i128 u, i128 v, i128 ub, i128 vb, int64_t k, int64_t b) {
   return mpz_class((wide(u) - wide(ub)) * b) < mpz_class((wide(vb) - wide(v)) * k);
 }
 
-std::string segment_text(uint64_t seg) {
-  return "segment " + std::to_string(seg + 1);
+// a / b for a >= 0 and b > 0, in 64 bits where both fit: a 128-bit division is a call.
+i128 quotient(i128 a, i128 b) {
+  if (a <= INT64_MAX && b <= INT64_MAX) return static_cast<int64_t>(a) / static_cast<int64_t>(b);
+  return a / b;
+}
+
+// floor(x / d) for d > 0.
+i128 floor_div(i128 x, int64_t d) {
+  const i128 q = x / d;
+  return q * d > x ? q - 1 : q;
 }
 
 }  // namespace
 
-bound_check::bound_check(int32_t speedup, int32_t target, const std::vector<price_run>& runs)
-    : speedup_(speedup), target_(target), runs_(runs) {
+bound_check::bound_check(int32_t speedup, int32_t target, std::span<const price_run> runs) {
+  start(speedup, target, runs);
+}
+
+void bound_check::start(int32_t speedup, int32_t target, std::span<const price_run> runs) {
+  speedup_ = speedup;
+  target_ = target;
+  runs_ = runs;
+  state_.clear();
+  next_ = 0;
+  seg_ = 0;
+  passed_ = total_ = 0;
+  active_ = sums{};
+  dominated_ = have_best_ = finished_ = valued_ = false;
+  best_u_ = best_v_ = 0;
+  verdict_.clear();
   if (speedup_ < 1 || target_ < 1) fail("the bound needs a speed-up and a target of 1 or more");
   for (size_t j = 0; j < runs_.size() && verdict_.ok; ++j) {
     const price_run& r = runs_[j];
-    const std::string at = "price " + std::to_string(j + 1) + ": ";
+    const auto at = [j](const char* what) {
+      return "price " + std::to_string(j + 1) + ": " + what;
+    };
     if (r.num < 0 || r.den < 1) {
-      fail(at + "negative or undefined");
+      fail(at("negative or undefined"));
     } else if (j > 0 && r.from <= runs_[j - 1].from) {
-      fail(at + "its run starts at or before the previous one's");
+      fail(at("its run starts at or before the previous one's"));
     } else if (j > 0 && i128{r.num} * runs_[j - 1].den > i128{runs_[j - 1].num} * r.den) {
-      fail(at + "above the price before it");
+      fail(at("above the price before it"));
     }
   }
   // lambda r <= c, that is a r K <= b (K - 1), for every rate r up to b (K - 1) / (a K), and
@@ -65,11 +90,19 @@ bound_check::bound_check(int32_t speedup, int32_t target, const std::vector<pric
     if (r.num == 0) {
       state_.push_back(run_state{{}, INT32_MAX, INT32_MAX});
     } else {
-      state_.push_back(run_state{{},
-                                 up_to(i128{r.den} * (speedup_ - 1) / (i128{r.num} * speedup_)),
-                                 up_to(r.den / r.num)});
+      state_.push_back(
+          run_state{{},
+                    up_to(quotient(i128{r.den} * (speedup_ - 1), i128{r.num} * speedup_)),
+                    up_to(r.den / r.num)});
     }
   }
+  // Before the first run no segment reaches T, and a segment joins the sums under its price.
+  now_ = state_.empty() ? run_state{{}, INT32_MAX, INT32_MAX} : state_[0];
+  next_from_ = runs_.empty() ? UINT64_MAX : runs_[0].from;
+}
+
+void bound_check::fail_at_segment(const char* what) {
+  fail("segment " + std::to_string(seg_ + 1) + what);
 }
 
 void bound_check::fail(std::string why) {
@@ -98,9 +131,11 @@ void bound_check::start_run() {
   active_.len -= state_[next_].leaving.len;
   active_.gain -= state_[next_].leaving.gain;
   ++next_;
+  now_ = state_[next_ - 1];
+  next_from_ = next_ < runs_.size() ? runs_[next_].from : UINT64_MAX;
 }
 
-inline void bound_check::evaluate(int32_t len, int32_t rate) {
+void bound_check::evaluate(int32_t len, int32_t rate) {
   const price_run& r = runs_[next_ - 1];
   const i128 u = passed_ + (speedup_ - 1) * active_.len;
   const i128 over = i128{r.num} * rate - r.den;
@@ -113,11 +148,9 @@ inline void bound_check::evaluate(int32_t len, int32_t rate) {
 }
 
 // Segment i counts in the sums from s = i + 1 on, while lambda r_i > c, that is while r_i is
-// above the run's idle rate.
-inline bool bound_check::activate(int32_t len, int32_t rate) {
-  if (len == 0 || rate == 0) return false;
+// above the run's idle rate (add asks only then).
+void bound_check::activate(int32_t len, int32_t rate) {
   const size_t now = next_ == 0 ? 0 : next_ - 1;
-  if (now == state_.size() || rate <= state_[now].idle) return false;
   // The run where it leaves, found by doubling steps from now on and then a binary search, in
   // O(log) of how far away it is: most segments leave soon.
   const size_t n = state_.size();
@@ -137,51 +170,53 @@ inline bool bound_check::activate(int32_t len, int32_t rate) {
     bucket.len += len;
     bucket.gain += i128{len} * rate;
   }
-  return true;
-}
-
-void bound_check::add(int32_t len, int32_t rate) {
-  if (!verdict_.ok) return;
-  if (len < 0 || rate < 0) return fail(segment_text(seg_) + ": a negative length or rate");
-  total_ += i128{len} * rate;
-  if (total_ > INT64_MAX) return fail(segment_text(seg_) + ": the gains add up past 2^63");
-  if (next_ < runs_.size() && runs_[next_].from == seg_) start_run();
-  const bool reached = total_ >= target_;
-  if (reached) {
-    if (next_ == 0) return fail(segment_text(seg_) + " reaches the target without a price");
-    // When segment s - 1 reached T in the same run and left the sums as they were, and
-    // lambda r_s <= 1, then LB_s >= LB_{s-1}: P grew, the sums stayed, and the own term of s is
-    // 0, that of s - 1 at most 0. So s cannot lower the run's least.
-    if (!dominated_ || rate > state_[next_ - 1].unit) evaluate(len, rate);
-  }
-  const bool joined = activate(len, rate);
-  dominated_ = reached && !joined;
-  passed_ += len;
-  ++seg_;
 }
 
 void bound_check::close_run() {
   if (!have_best_) return;
   have_best_ = false;
-  const int64_t b = runs_[next_ - 1].den;
-  // (u b + v K) / (K b), in 128 bits where the products fit (b < 2^63, K < 2^31).
-  mpq_class value;
-  if (within(best_u_, 63) && within(best_v_, 95)) {
-    value = mpq_class(wide(best_u_ * b + best_v_ * speedup_), wide(i128{speedup_} * b));
-  } else {
-    value = mpq_class(wide(best_u_) * b + wide(best_v_) * speedup_, wide(i128{speedup_} * b));
-  }
-  value.canonicalize();
-  if (!verdict_.finite || value < verdict_.value) verdict_.value = value;
+  run_state& run = state_[next_ - 1];
+  run.has_best = true;
+  run.best_u = best_u_;
+  run.best_v = best_v_;
   verdict_.finite = true;
 }
 
-const bound_verdict& bound_check::lower_bound() {
+void bound_check::finish() {
+  if (finished_) return;
+  finished_ = true;
   if (verdict_.ok) close_run();
   verdict_.made = true;
+  if (!verdict_.ok) verdict_.finite = false;
+}
+
+mpq_class bound_check::run_value(size_t j) const {
+  const run_state& run = state_[j];
+  const int64_t b = runs_[j].den;
+  // (u b + v K) / (K b), in 128 bits where the products fit (b < 2^63, K < 2^31).
+  mpq_class value;
+  if (within(run.best_u, 63) && within(run.best_v, 95)) {
+    value = mpq_class(wide(run.best_u * b + run.best_v * speedup_), wide(i128{speedup_} * b));
+  } else {
+    value = mpq_class(wide(run.best_u) * b + wide(run.best_v) * speedup_, wide(i128{speedup_} * b));
+  }
+  value.canonicalize();
+  return value;
+}
+
+const bound_verdict& bound_check::lower_bound() {
+  finish();
   if (!verdict_.ok) {
-    verdict_.finite = false;
     verdict_.value = 0;
+  } else if (verdict_.finite && !valued_) {
+    valued_ = true;
+    bool first = true;
+    for (size_t j = 0; j < state_.size(); ++j) {
+      if (!state_[j].has_best) continue;
+      mpq_class value = run_value(j);
+      if (first || value < verdict_.value) verdict_.value = std::move(value);
+      first = false;
+    }
   }
   return verdict_;
 }
@@ -196,6 +231,52 @@ const bound_verdict& bound_check::result(std::string_view answer) {
     fail("the answer " + a.get_str() + " lies above the bound " + verdict_.value.get_str());
   }
   return verdict_;
+}
+
+// A = n / 10^15 passes against a run's least LB = u / K + v / b when n - LB 10^15 <=
+// max(|n|, 10^15) / 2^30, the double tol = 1e-9 lying above 2^-30.
+bool bound_check::passes_quickly(std::string_view answer) {
+  i128 n = 0;
+  return answer_units(answer, n) && passes_quickly(n);
+}
+
+bool bound_check::passes_quickly(i128 n) {
+  finish();
+  if (!verdict_.ok || !verdict_.finite) return false;
+  for (size_t j = 0; j < state_.size(); ++j) {
+    if (state_[j].has_best && !run_passes(n, j)) return false;
+  }
+  return true;
+}
+
+// In products where they fit: n D - N 10^15 <= max(|n|, 10^15) D / 2^30 with N = u b + v K and
+// D = K b; otherwise by division, the floors only lowering LB.
+bool bound_check::run_passes(i128 n, size_t j) const {
+  constexpr i128 units = 1000000000000000;  // 10^15
+  const run_state& run = state_[j];
+  const i128 b = runs_[j].den, d = b * speedup_;
+  const i128 most = std::max(n < 0 ? -n : n, units);
+  i128 num = 0, x = 0, y = 0, diff = 0, limit = 0;
+  if (!__builtin_mul_overflow(run.best_u, b, &x) &&
+      !__builtin_mul_overflow(run.best_v, i128{speedup_}, &y) &&
+      !__builtin_add_overflow(x, y, &num) && !__builtin_mul_overflow(n, d, &x) &&
+      !__builtin_mul_overflow(num, units, &y) && !__builtin_sub_overflow(x, y, &diff) &&
+      !__builtin_mul_overflow(most, d, &limit)) {
+    return diff <= (limit >> 30);
+  }
+  i128 u = 0, v = 0, lb = 0;
+  return !__builtin_mul_overflow(run.best_u, units, &u) &&
+         !__builtin_mul_overflow(run.best_v, units, &v) &&
+         !__builtin_add_overflow(floor_div(u, speedup_), floor_div(v, runs_[j].den), &lb) &&
+         !__builtin_sub_overflow(n, lb, &diff) && diff <= (most >> 30);
+}
+
+void bound_verdict::clear() {
+  made = false;
+  ok = true;
+  failure.clear();
+  finite = false;
+  if (sgn(value) != 0) value = 0;
 }
 
 }  // namespace vesqor::explain

@@ -31,12 +31,14 @@
 //          = U/K + V/b,  U = P_s + (K - 1) L_act,  V = a (T - R_act) - l_s (a r_s - b)+,
 // for lambda = a/b. U and V are exact 128-bit integers for the inputs accepted (|V| < 2^127), so
 // each run's least LB_s is found with one fixed denominator b and no fraction reduced; only the
-// runs' minima are compared in GMP rationals.
+// runs' minima are compared in GMP rationals, and only where the exact L* is wanted: the quick
+// verdict on the answer compares it with each run's least LB_s in 128-bit integers.
 #pragma once
 
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,15 +58,23 @@ struct bound_verdict {
   std::string failure;  // the first condition that failed
   bool finite = false;  // some segment's prefix reaches T; otherwise L* is infinite
   mpq_class value;      // L* when finite (never set when the prices are rejected)
+
+  // Back to a verdict not made, keeping the buffers of its exact value and failure.
+  void clear();
 };
 
 // Fed every normalised segment of the case in order, then asked for L*; the runs must outlive
-// it. Rejects a negative or
-// undefined price, a rising one, runs out of order, a segment whose prefix reaches T without a
-// price, and input outside its range (a negative length or rate, K < 1, T < 1, gains past 2^63).
+// it. Rejects a negative or undefined price, a rising one, runs out of order, a segment whose
+// prefix reaches T without a price, and input outside its range (a negative length or rate,
+// K < 1, T < 1, gains past 2^63). One check serves case after case through start, keeping its
+// buffers.
 class bound_check {
  public:
-  bound_check(int32_t speedup, int32_t target, const std::vector<price_run>& runs);
+  bound_check() = default;
+  bound_check(int32_t speedup, int32_t target, std::span<const price_run> runs);
+
+  // Starts the check of a case afresh.
+  void start(int32_t speedup, int32_t target, std::span<const price_run> runs);
 
   void add(int32_t len, int32_t rate);
   // count segments (0, 0, 0), in O(1 + runs starting among them).
@@ -75,6 +85,12 @@ class bound_check {
   // L*, and whether the printed answer A (a "%.15f" line) is at most L* + tol · max(|A|, 1), the
   // slack of verify_witness.h for the rounding of A: then no schedule reaches T before A.
   const bound_verdict& result(std::string_view answer);
+  // True only when result(answer) passes with a finite L*, found in 128-bit integers without L*:
+  // when A <= LB + max(|A|, 1) / 2^30 (below the slack) for each run's least LB, both taken in
+  // units of 10^-15. False says nothing; ask result().
+  bool passes_quickly(std::string_view answer);
+  // The same for the answer in units of 10^-15 (answer_units of verify_witness.h).
+  bool passes_quickly(__int128 n_answer);
 
  private:
   struct sums {
@@ -82,30 +98,63 @@ class bound_check {
     __int128 gain = 0;  // R
   };
   struct run_state {
-    sums leaving;  // what stops being active when the run starts
-    int64_t idle;  // the largest rate not active under its price
-    int64_t unit;  // the largest rate r with price * r <= 1
+    sums leaving;           // what stops being active when the run starts
+    int64_t idle;           // the largest rate not active under its price
+    int64_t unit;           // the largest rate r with price * r <= 1
+    bool has_best = false;  // the run's least LB_s = best_u / K + best_v / b, once closed
+    __int128 best_u = 0, best_v = 0;
   };
 
   void fail(std::string why);
+  void fail_at_segment(const char* what);  // "segment S" and what
   void start_run();
   void evaluate(int32_t len, int32_t rate);
-  bool activate(int32_t len, int32_t rate);  // whether it joined the sums
+  void activate(int32_t len, int32_t rate);  // joins the sums, and its bucket where it leaves
   void close_run();
+  void finish();
+  mpq_class run_value(size_t j) const;                 // run j's least LB_s
+  bool run_passes(__int128 n_answer, size_t j) const;  // passes_quickly for run j alone
 
-  int64_t speedup_;
-  int64_t target_;
-  const std::vector<price_run>& runs_;
-  std::vector<run_state> state_;  // per run
-  size_t next_ = 0;               // the next run to start; the current one is next_ - 1
-  uint64_t seg_ = 0;              // segments seen
-  __int128 passed_ = 0;           // P: the lengths before the segment
-  __int128 total_ = 0;            // the gains up to and including it
+  int64_t speedup_ = 1;
+  int64_t target_ = 1;
+  std::span<const price_run> runs_;
+  std::vector<run_state> state_;     // per run
+  size_t next_ = 0;                  // the next run to start; the current one is next_ - 1
+  uint64_t next_from_ = UINT64_MAX;  // where it starts
+  run_state now_{};                  // the current run's rates (the first run's before it)
+  uint64_t seg_ = 0;                 // segments seen
+  __int128 passed_ = 0;              // P: the lengths before the segment
+  __int128 total_ = 0;               // the gains up to and including it
   sums active_;
   bool dominated_ = false;  // the segment before reached T in this run and left the sums alone
   bool have_best_ = false;  // the current run's least LB_s = best_u_ / K + best_v_ / b
   __int128 best_u_ = 0, best_v_ = 0;
+  bool finished_ = false;  // the last run is closed
+  bool valued_ = false;    // verdict_.value holds L*
   bound_verdict verdict_;
 };
+
+// Inline: the explanation's pass over every segment calls it once per segment.
+inline void bound_check::add(int32_t len, int32_t rate) {
+  if (!verdict_.ok) return;
+  if (len < 0 || rate < 0) return fail_at_segment(": a negative length or rate");
+  total_ += __int128{len} * rate;
+  if (total_ > INT64_MAX) return fail_at_segment(": the gains add up past 2^63");
+  if (seg_ == next_from_) start_run();
+  const bool reached = total_ >= target_;
+  if (reached) {
+    if (next_ == 0) return fail_at_segment(" reaches the target without a price");
+    // When segment s - 1 reached T in the same run and left the sums as they were, and
+    // lambda r_s <= 1, then LB_s >= LB_{s-1}: P grew, the sums stayed, and the own term of s is
+    // 0, that of s - 1 at most 0. So s cannot lower the run's least.
+    if (!dominated_ || rate > now_.unit) evaluate(len, rate);
+  }
+  // A rate of 0 is never above the idle rate (at least 0).
+  const bool joins = len != 0 && rate > now_.idle;
+  if (joins) activate(len, rate);
+  dominated_ = reached && !joins;
+  passed_ += len;
+  ++seg_;
+}
 
 }  // namespace vesqor::explain

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ struct case_start {
   uint64_t segments = 0;                // normalised segments in the case
   final_step step;                      // the step that set the answer; kind none when none did
   std::vector<std::string> degenerate;  // what makes the case degenerate
-  std::vector<price_run> prices;        // the lower bound's prices (reached cases)
+  std::span<const price_run> prices;    // the lower bound's prices (reached cases), the
+                                        // price recorder's until the next case starts
 };
 
 // One normalised segment; row is its witness row, or null outside the witness.

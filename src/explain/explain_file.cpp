@@ -5,7 +5,7 @@
 #include "explain/explain_file.h"
 
 #include <algorithm>
-#include <optional>
+#include <span>
 #include <vector>
 
 #include "explain/bound_check.h"
@@ -14,6 +14,7 @@
 #include "explain/degeneracy.h"
 #include "explain/json_report.h"
 #include "explain/price_recorder.h"
+#include "explain/record_report.h"
 #include "explain/svg_picture.h"
 #include "explain/text_report.h"
 #include "explain/witness_recorder.h"
@@ -49,21 +50,25 @@ namespace {
 struct reports {
   text_report* text;
   json_report* json;
+  record_report* record;
   svg_picture* svg;
 
   void begin(const case_start& c) {
     if (text) text->begin(c);
     if (json) json->begin(c);
+    if (record) record->begin(c);
     if (svg) svg->begin(c);
   }
   void row(const case_row& r) {
     if (text) text->row(r);
     if (json) json->row(r);
+    if (record) record->row(r);
     if (svg) svg->row(r);
   }
   void end(const case_start& c, const case_end& e) {
     if (text) text->end(c, e);
     if (json) json->end(c, e);
+    if (record) record->end(c, e);
     if (svg) svg->end(c, e);
   }
 };
@@ -248,6 +253,11 @@ struct witness_pass {
 
   void start_item(int32_t i) { item = i; }
   void operator()(int32_t start, int32_t stop, int32_t rate) {
+    if (bound_alone()) {
+      bound->add(segment_len(start, stop), rate);
+      ++seq;
+      return;
+    }
     const timeline_segment s{item, start, stop, rate};
     witness_row row;
     fate f = fate::scored;
@@ -283,6 +293,10 @@ struct witness_pass {
   bool done() const { return !to_the_end && (step.kind == final_kind::none || seq > step.seq); }
 
  private:
+  // Past the final step's segment, which the partial skip's top segment never follows, only the
+  // bound and the picture take segments: without a picture the bound alone.
+  bool bound_alone() const { return bound != nullptr && seq > step.seq && out.svg == nullptr; }
+
   // How many of the next n segments belong to the witness.
   uint64_t witness_part(uint64_t n) const {
     if (builder == nullptr || seq > step.seq) return 0;
@@ -313,16 +327,25 @@ case_status status_of(const case_start& c) {
   return case_status::reached;
 }
 
-// What pass 1 leaves for the others. The recorder's state is kept from case to case, so its
-// buffers are allocated once.
+// What is kept from case to case, so that its buffers are allocated once: the recorder's state,
+// the prices and the check of the lower bound.
+struct kept_buffers {
+  final_step_recorder::state rec;
+  price_recorder prices;
+  bound_check bound;
+};
+
+// What pass 1 leaves for the others, in the kept buffers.
 struct first_pass {
   final_step_recorder::state& rec;
-  witness_check whole;    // every segment without rows: the check of an answer of -1
-  bool marked = false;    // rec.before_last holds the skips made before the answer was set
-  price_recorder prices;  // the lower bound's prices
+  witness_check whole;     // every segment without rows: the check of an answer of -1
+  bool marked = false;     // rec.before_last holds the skips made before the answer was set
+  price_recorder& prices;  // the lower bound's prices
+  bound_check& bound;      // their check, started by pass 3
 
-  first_pass(final_step_recorder::state& kept, const case_header& h)
-      : rec(kept), whole(h.speedup, h.target), prices(h.speedup) {
+  first_pass(kept_buffers& kept, const case_header& h)
+      : rec(kept.rec), whole(h.speedup, h.target), prices(kept.prices), bound(kept.bound) {
+    prices.start(h.speedup);
     rec.last = final_step{};
     rec.step_skips = 0;
     rec.marking = true;
@@ -351,7 +374,8 @@ bool sweep_case(const Feed& feed, case_start& c, first_pass& p, svg_picture* svg
   c.status = status_of(c);
   p.marked = p.rec.marking && !replay;
   p.prices.end(c.segments);
-  c.prices = c.status == case_status::reached ? p.prices.runs() : std::vector<price_run>{};
+  c.prices = c.status == case_status::reached ? std::span<const price_run>(p.prices.runs())
+                                              : std::span<const price_run>();
   return true;
 }
 
@@ -384,27 +408,29 @@ void finish_case(const case_source& src, case_start& c, first_pass& p, reports& 
   e.v.time = 0;
   e.v.score = 0;
   e.step_segment = e.top_segment = timeline_segment{};
-  e.bound = bound_verdict{};
+  e.bound.clear();
   // The bound covers every segment, the witness only those up to its stop.
-  std::optional<bound_check> bound;
-  if (checked && reached) bound.emplace(h.speedup, h.target, c.prices);
+  bound_check* bound = checked && reached ? &p.bound : nullptr;
+  if (bound) bound->start(h.speedup, h.target, c.prices);
   out.begin(c);
-  witness_pass third{reached ? &builder : nullptr,
-                     reached ? &check : nullptr,
-                     bound ? &*bound : nullptr,
-                     out,
-                     c.step,
-                     e,
-                     out.svg != nullptr || bound.has_value()};
+  witness_pass third{
+      reached ? &builder : nullptr,          reached ? &check : nullptr, bound, out, c.step, e,
+      out.svg != nullptr || bound != nullptr};
   if (!third.done()) src.play(third);
   // The numbers may have been cut short: neither checked nor counted, and the caller ends the run.
   if (src.in.error() != 0) return;
   e.checked = checked;
   // Without a report that shows the exact values, the quick checks settle most cases.
-  const bool quick = out.text == nullptr && out.json == nullptr;
+  const bool quick = out.text == nullptr && out.json == nullptr && out.record == nullptr;
   if (reached) {
-    if (!quick || !check.reached_quickly(c.answer)) e.v = check.reached(c.answer);
-    if (bound) e.bound = bound->result(c.answer);
+    __int128 units = 0;  // the answer in 10^-15, read once for both quick checks
+    const bool in_units = quick && answer_units(c.answer, units);
+    if (!in_units || !check.reached_quickly(units)) e.v = check.reached(c.answer);
+    if (bound && in_units && bound->passes_quickly(units)) {
+      e.bound.made = e.bound.finite = true;  // L* itself is left out: no report shows it
+    } else if (bound) {
+      e.bound = bound->result(c.answer);
+    }
   } else if (c.status == case_status::unreachable) {
     if (!quick || !p.whole.unreachable_quickly(c.answer)) e.v = p.whole.unreachable(c.answer);
   } else if (c.status == case_status::no_items && c.answer != no_answer_line) {
@@ -424,9 +450,9 @@ void finish_case(const case_source& src, case_start& c, first_pass& p, reports& 
 // A test case explained again from its source, into the text report alone.
 void explain_again(const case_source& src, const case_start& c, text_report& text) {
   case_start again = c;
-  final_step_recorder::state rec;
-  first_pass p(rec, c.header);
-  reports only_text{&text, nullptr, nullptr};
+  kept_buffers kept;
+  first_pass p(kept, c.header);
+  reports only_text{&text, nullptr, nullptr, nullptr};
   explain_totals ignored;
   const auto replay = [&](sweep_pass& s) {
     src.play(s);
@@ -444,10 +470,12 @@ explain_totals explain_input(input_passes& in, const explain_options& opt, out_b
                              svg_picture* svg, uint64_t max_segments) {
   text_report text(out, opt.full);
   json_report json(out);
-  reports rep{opt.json || opt.summary ? nullptr : &text, opt.json ? &json : nullptr, svg};
+  const bool written = opt.record == nullptr;
+  reports rep{written && !opt.json && !opt.summary ? &text : nullptr,
+              written && opt.json ? &json : nullptr, opt.record, svg};
   case_size size(max_segments);
   case_tape tape(opt.kept_calls);
-  final_step_recorder::state rec;
+  kept_buffers kept;
   case_end end;
   explain_totals totals;
   case_start c;
@@ -457,7 +485,7 @@ explain_totals explain_input(input_passes& in, const explain_options& opt, out_b
     c.number = number;
     const case_source src{in, tape, reader.offset(), h.item_count, max_segments};
     tape.clear();
-    first_pass p(rec, h);
+    first_pass p(kept, h);
     if (opt.only_case != 0 && opt.only_case != number) {
       ignore_segments sink;
       if (!size.start(h.item_count) || !read_items(reader, size, h.item_count, sink)) {

@@ -13,6 +13,7 @@
 namespace vesqor::explain {
 
 class svg_picture;
+class record_report;
 
 struct explain_options {
   uint64_t only_case = 0;  // explain only this test case (counted from 1); 0 for all
@@ -23,6 +24,7 @@ struct explain_options {
   // passes read the input again. Tests lower it to 0 and set replay_skips to run the other ways.
   size_t kept_calls = size_t{1} << 16;  // 1 MiB
   bool replay_skips = false;  // mark the skips by a replay, also where the first sweep marks them
+  record_report* record = nullptr;  // fill this with each test case instead of text or JSON
 };
 
 struct explain_totals {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "explain/case_fields.h"
 #include "explain/number_text.h"
 
 namespace vesqor::explain {
@@ -31,20 +32,6 @@ std::string quoted(const std::string& s) {
 std::string segment_fields(const timeline_segment& s) {
   return "\"item\":" + std::to_string(s.item + 1) + ",\"start\":" + std::to_string(s.start) +
          ",\"end\":" + std::to_string(s.end) + ",\"rate\":" + std::to_string(s.rate);
-}
-
-const char* kind_name(final_kind k) {
-  switch (k) {
-    case final_kind::none:
-      return "none";
-    case final_kind::finish_inside:
-      return "finish inside";
-    case final_kind::partial_skip:
-      return "partial skip";
-    case final_kind::speedup_stop:
-      break;
-  }
-  return "speed-up stop";
 }
 
 }  // namespace
@@ -90,16 +77,15 @@ void json_report::end(const case_start& c, const case_end& e) {
          << ",\"divisor\":" << std::to_string(s.divisor)
          << ",\"value\":" << quoted(extended_text(s.value)) << "}";
   }
-  const bool reached = c.status == case_status::reached && e.v.ok;
-  out_ << ",\"time\":" << (reached ? quoted(fraction_text(e.v.time)) : "null");
-  const bool scored = (c.status == case_status::reached || c.status == case_status::unreachable);
-  out_ << ",\"score\":" << (scored && e.v.ok ? quoted(fraction_text(e.v.score)) : "null");
+  const auto text_or_null = [this](const std::optional<std::string>& v) {
+    out_ << (v ? quoted(*v) : "null");
+  };
+  out_ << ",\"time\":";
+  text_or_null(time_field(c, e));
+  out_ << ",\"score\":";
+  text_or_null(score_field(c, e));
   bound(c, e);
-  out_ << ",\"check\":"
-       << (!e.checked  ? quoted("not made: degenerate input")
-           : passed(e) ? quoted("ok")
-                       : quoted(failure(e)))
-       << "}\n";
+  out_ << ",\"check\":" << quoted(check_field(e)) << "}\n";
 }
 
 void json_report::bound(const case_start& c, const case_end& e) {
@@ -114,11 +100,8 @@ void json_report::bound(const case_start& c, const case_end& e) {
     out_ << (j ? ",{\"from\":" : "{\"from\":") << std::to_string(r.from + 1) << ",\"price\":\""
          << fraction_text(r.num, r.den) << "\"}";
   }
-  out_ << "],\"value\":"
-       << (b.finite ? quoted(fraction_text(b.value))
-           : b.ok   ? quoted("inf")
-                    : "null")
-       << "}";
+  const std::optional<std::string> value = bound_value(b);
+  out_ << "],\"value\":" << (value ? quoted(*value) : "null") << "}";
 }
 
 void json_report::refused(const case_start& c) {

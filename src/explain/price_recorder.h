@@ -20,7 +20,16 @@ namespace vesqor::explain {
 // the list: 1/r_s for s (mu_s is infinite, mu_{s+1} = 0) and 0 from s + 1 on, where c = 0.
 class price_recorder {
  public:
-  explicit price_recorder(int32_t speedup) : speedup_(speedup) {}
+  explicit price_recorder(int32_t speedup = 1) : speedup_(speedup) {}
+
+  // Starts the prices of a case afresh, keeping the buffer of the runs.
+  void start(int32_t speedup) {
+    speedup_ = speedup;
+    mu_ = infinite;
+    top_ = 0;
+    at_mu_ = false;
+    runs_.clear();
+  }
 
   void settled(const step_end& e) {
     if (!e.reached) {

@@ -260,10 +260,21 @@ void svg_picture::end(const case_start& c, const case_end& e) {
   const double strip = lanes_bottom + 34;
   const double legend = strip + 70;
   const double height = legend + 96;
+  svg_.clear();
+  draw_header(c, e, height);
+  draw_lanes();
+  draw_marks();
+  if (time_scale_ > 0) draw_time_strip(strip);
+  draw_legend(legend);
+  svg_ += "</svg>\n";
+}
+
+// The document's opening, its background and the two title lines.
+void svg_picture::draw_header(const case_start& c, const case_end& e, double height) {
   std::string& o = svg_;
-  o = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1100\" height=\"" + num(height) +
-      "\" viewBox=\"0 0 1100 " + num(height) + "\" font-family=\"sans-serif\" font-size=\"12\">\n" +
-      rect(0, 0, 1100, height, "#ffffff");
+  o += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1100\" height=\"" + num(height) +
+       "\" viewBox=\"0 0 1100 " + num(height) +
+       "\" font-family=\"sans-serif\" font-size=\"12\">\n" + rect(0, 0, 1100, height, "#ffffff");
   o += "<g font-size=\"15\" font-weight=\"bold\">" +
        text_at(10, 22, "test case " + std::to_string(c.number) + ": answer " + answer_) + "</g>\n";
   std::string sub =
@@ -274,7 +285,11 @@ void svg_picture::end(const case_start& c, const case_end& e) {
   if (!c.degenerate.empty()) sub += ": " + c.degenerate.front();
   if (e.checked) sub += passed(e) ? "; check ok" : "; check FAILED: " + failure(e);
   o += text_at(10, 42, sub);
+}
 
+// One lane per item or group of items: its name, its length, its frame and its columns.
+void svg_picture::draw_lanes() {
+  std::string& o = svg_;
   for (size_t k = 0; k < lanes_.size(); ++k) {
     const lane& ln = lanes_[k];
     const double y = top + static_cast<double>(k) * lane_pitch;
@@ -288,6 +303,11 @@ void svg_picture::end(const case_start& c, const case_end& e) {
          "\" height=\"" + num(lane_height) + "\" fill=\"none\" stroke=\"#cccccc\"/>\n";
     draw_bins(ln.columns, y, lane_height, o);
   }
+}
+
+// The split segment framed and flagged, and the stop, on their lanes.
+void svg_picture::draw_marks() {
+  std::string& o = svg_;
   if (have_split_) {
     const lane& ln = lanes_[static_cast<size_t>(split_lane_)];
     const double s = ln.length > 0 ? columns / ln.length : 0;
@@ -306,32 +326,36 @@ void svg_picture::end(const case_start& c, const case_end& e) {
          num(lane_height + 8) + "\"/>\n";
     o += "<g fill=\"#d00000\">" + text_at(x + 4, y + lane_height + 11, "stop") + "</g>\n";
   }
+}
 
-  if (time_scale_ > 0) {
-    o += text_at(left - 8, strip + 13, "elapsed time", "end");
-    o += "<rect x=\"" + num(left) + "\" y=\"" + num(strip) + "\" width=\"" + num(columns) +
-         "\" height=\"" + num(lane_height) + "\" fill=\"none\" stroke=\"#cccccc\"/>\n";
-    draw_bins(time_columns_, strip, lane_height, o);
-    const double range = columns / time_scale_;
-    const double step = tick_step(range);
-    std::string ticks;
-    for (int i = 0; i * step <= range * (1 + 1e-12) && i <= 20; ++i) {
-      const double x = left + i * step * time_scale_;
-      ticks += "M" + num(x) + " " + num(strip + lane_height) + "v5";
-      o += text_at(x, strip + lane_height + 17, label(i * step), "middle");
-    }
-    o += "<path stroke=\"#444444\" d=\"" + ticks + "\"/>\n";
-    if (answer_time_ >= 0) {
-      const double x = left + std::min(time_ * time_scale_, double{columns});
-      o += "<path stroke=\"#d00000\" stroke-width=\"2\" d=\"M" + num(x) + " " + num(strip - 4) +
-           "v" + num(lane_height + 8) + "\"/>\n";
-      o += "<path stroke=\"#000000\" stroke-dasharray=\"3 2\" d=\"M" + num(left + columns) + " " +
-           num(strip - 8) + "v" + num(lane_height + 16) + "\"/>\n";
-      o += text_at(left + columns, strip - 8, "answer " + answer_, "end");
-    }
+// The elapsed time of the schedule below the lanes, with its axis and the answer.
+void svg_picture::draw_time_strip(double strip) {
+  std::string& o = svg_;
+  o += text_at(left - 8, strip + 13, "elapsed time", "end");
+  o += "<rect x=\"" + num(left) + "\" y=\"" + num(strip) + "\" width=\"" + num(columns) +
+       "\" height=\"" + num(lane_height) + "\" fill=\"none\" stroke=\"#cccccc\"/>\n";
+  draw_bins(time_columns_, strip, lane_height, o);
+  const double range = columns / time_scale_;
+  const double step = tick_step(range);
+  std::string ticks;
+  for (int i = 0; i * step <= range * (1 + 1e-12) && i <= 20; ++i) {
+    const double x = left + i * step * time_scale_;
+    ticks += "M" + num(x) + " " + num(strip + lane_height) + "v5";
+    o += text_at(x, strip + lane_height + 17, label(i * step), "middle");
   }
+  o += "<path stroke=\"#444444\" d=\"" + ticks + "\"/>\n";
+  if (answer_time_ < 0) return;
+  const double x = left + std::min(time_ * time_scale_, double{columns});
+  o += "<path stroke=\"#d00000\" stroke-width=\"2\" d=\"M" + num(x) + " " + num(strip - 4) + "v" +
+       num(lane_height + 8) + "\"/>\n";
+  o += "<path stroke=\"#000000\" stroke-dasharray=\"3 2\" d=\"M" + num(left + columns) + " " +
+       num(strip - 8) + "v" + num(lane_height + 16) + "\"/>\n";
+  o += text_at(left + columns, strip - 8, "answer " + answer_, "end");
+}
 
-  // Legend: the colour scale, then the looks and marks.
+// The legend: the colour scale, then the looks and marks.
+void svg_picture::draw_legend(double legend) {
+  std::string& o = svg_;
   double x = left;
   o += text_at(10, legend + 12, "rate");
   o += rect(x, legend, 22, 14, filler_colour) + text_at(x + 26, legend + 12, "0 (filler)");
@@ -365,7 +389,6 @@ void svg_picture::end(const case_start& c, const case_end& e) {
               "segments in the order they are passed);");
   o += text_at(10, y2 + 52,
                "a pixel column holding several looks shows each one's share as its height.");
-  o += "</svg>\n";
 }
 
 }  // namespace vesqor::explain

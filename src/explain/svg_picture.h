@@ -48,6 +48,12 @@ class svg_picture {
   int bucket(double rate) const;
   std::string colour(look l, double rate) const;
   void draw_bins(const bins& b, double top, double height, std::string& out) const;
+  // The steps of end(), each appending to svg_.
+  void draw_header(const case_start& c, const case_end& e, double height);
+  void draw_lanes();
+  void draw_marks();
+  void draw_time_strip(double strip);
+  void draw_legend(double legend);
 
   int32_t item_count_ = 0;
   int32_t header_speedup_ = 1;

@@ -40,7 +40,12 @@ mpz_class big(__int128 v) {
   return v < 0 ? mpz_class(-z) : z;
 }
 
-// A "%.15f" line as an integer count of 10^-15; false when it is not a finite one that fits.
+std::string str(const mpq_class& q) {
+  return q.get_str();
+}
+
+}  // namespace
+
 bool answer_units(std::string_view text, __int128& out) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   const bool negative = !text.empty() && text.front() == '-';
@@ -48,21 +53,25 @@ bool answer_units(std::string_view text, __int128& out) {
   const size_t point = text.find('.');
   if (point == 0 || point == std::string_view::npos || text.size() - point != 16) return false;
   if (text.size() > 36) return false;  // at most 35 digits: below 2^127
+  // The digits in 64-bit chunks of up to 18, each folded into v at once.
+  constexpr uint64_t chunk_end = 1000000000000000000;  // 10^18
   __int128 v = 0;
+  uint64_t chunk = 0, scale = 1;
   for (size_t i = 0; i < text.size(); ++i) {
     if (i == point) continue;
     if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
+    chunk = chunk * 10 + static_cast<uint64_t>(text[i] - '0');
+    scale *= 10;
+    if (scale == chunk_end) {
+      v = v * scale + chunk;
+      chunk = 0;
+      scale = 1;
+    }
   }
+  v = v * scale + chunk;
   out = negative ? -v : v;
   return true;
 }
-
-std::string str(const mpq_class& q) {
-  return q.get_str();
-}
-
-}  // namespace
 
 bool parse_answer(std::string_view text, mpq_class& out) {
   __int128 units = 0;
@@ -252,10 +261,14 @@ bool witness_check::close_enough(const small_sums& s, __int128 n_answer) const {
 }
 
 bool witness_check::reached_quickly(std::string_view answer) const {
+  __int128 n_answer = 0;
+  return answer_units(answer, n_answer) && reached_quickly(n_answer);
+}
+
+bool witness_check::reached_quickly(__int128 n_answer) const {
   if (!ok_ || speedup_ < 1 || target_ < 1 || rows_ == 0) return false;
   small_sums s{};
-  __int128 n_answer = 0;
-  return sums_in_128(s) && answer_units(answer, n_answer) && close_enough(s, n_answer);
+  return sums_in_128(s) && close_enough(s, n_answer);
 }
 
 // S < T with T - S >= max(|S|, |T|, 1) / 2^29, above the tolerance since the double 1e-9 is

@@ -74,6 +74,8 @@ class witness_check {
   // when the witness scores at least T with at most one fractional row and its time lies within
   // max(|A|, 1) / 2^30 (below the tolerance) of the answer. False says nothing; ask reached().
   bool reached_quickly(std::string_view answer) const;
+  // The same for the answer in units of 10^-15 (answer_units).
+  bool reached_quickly(__int128 n_answer) const;
   // The answer is -1 and the whole case's score stays below the target.
   verdict unreachable(std::string_view answer) const;
   // True only when unreachable(answer) passes, found in 128-bit integers (see reached_quickly).
@@ -132,6 +134,8 @@ class witness_check {
 
 // The exact value of a "%.15f" line; false when it is not a finite one.
 bool parse_answer(std::string_view text, mpq_class& out);
+// A "%.15f" line as an integer count of 10^-15; false when it is not a finite one that fits.
+bool answer_units(std::string_view text, __int128& out);
 
 // The slack tol · max(|A|, 1) that the checks allow for the rounding of a printed answer A.
 mpq_class rounding_slack(const mpq_class& answer);

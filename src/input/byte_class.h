@@ -1,5 +1,5 @@
 // The byte classes of the input format, as a formatted "%d" read sees them: C whitespace and
-// decimal digits. Shared by the solver's reader and every companion's scanner. O(1) per byte.
+// decimal digits. Shared by the solver's reader and every companion. O(1) per byte.
 #pragma once
 
 #include <array>

@@ -11,6 +11,7 @@
 
 #include "input/byte_class.h"
 #include "input/number_scan.h"
+#include "input/token_info.h"
 
 namespace vesqor {
 
@@ -66,6 +67,13 @@ class int_reader {
     return skip_spread(count);
   }
 
+  // Reads one number as read() does and tells in info where it starts, what comes before it and
+  // how it is written; where a read fails, info tells where and why (kind other or end), with the
+  // bytes quoted taken past. Only on a reader made without a scan (nullptr), which reads byte by
+  // byte. Once a read has failed, returns false and leaves info unchanged. Defined inline in
+  // read_token.h.
+  bool read_token(int32_t& out, token_info& info);
+
   bool failed() const { return failed_; }
 
   // 0, or the errno of the read(2) that failed: the input ended there, not at its end of file.
@@ -75,10 +83,7 @@ class int_reader {
 
   // Bytes consumed so far: up to the end of the last number read, or up to the byte a failed
   // read stopped at (the end of the input included).
-  uint64_t offset() const {
-    return next_ != 0 ? batch_at_ + ends_[next_ - 1]
-                      : buffer_base_ + static_cast<uint64_t>(p_ - begin_);
-  }
+  uint64_t offset() const { return next_ != 0 ? batch_at_ + ends_[next_ - 1] : here(); }
 
  private:
   static constexpr size_t batch_size = 512;
@@ -92,6 +97,8 @@ class int_reader {
     return false;
   }
   bool refill();
+  uint64_t here() const { return buffer_base_ + static_cast<uint64_t>(p_ - begin_); }
+  bool read_other(token_info& info, const char* from);
 
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;

@@ -215,6 +215,61 @@ TEST(BoundCheck, TheDefinitionOnAnyPrices) {
   }
 }
 
+// "%.15f" of n / 10^15, n >= 0.
+std::string answer_line(const mpz_class& n) {
+  const mpz_class units("1000000000000000");
+  const std::string frac = mpz_class(n % units).get_str();
+  return mpz_class(n / units).get_str() + "." + std::string(15 - frac.size(), '0') + frac + "\n";
+}
+
+// One check kept from case to case gives what a fresh one gives, and its quick verdict passes
+// only where the exact one does: always for the answer nearest the optimum or within
+// max(|A|, 1) / 2^30 above it, never between that and the slack of 1e-9, where only the exact
+// check passes, nor above the slack.
+TEST(BoundCheck, TheQuickVerdictOfAKeptCheck) {
+  const mpz_class units("1000000000000000");
+  bound_check kept;
+  size_t reached = 0;
+  for (uint64_t seed = 1; seed <= 1500; ++seed) {
+    const oracle::test_case c = oracle::well_behaved_case(seed);
+    const segments segs = oracle::timeline(c);
+    const std::optional<mpq_class> opt = oracle::earliest(segs, c.speedup, c.target);
+    if (!opt) continue;
+    ++reached;
+    const std::vector<price_run> runs = sweep_prices(segs, c.speedup, c.target);
+    const mpq_class scaled = *opt * units;
+    const mpz_class nearest = (2 * scaled.get_num() + scaled.get_den()) / (2 * scaled.get_den());
+    const mpz_class most = nearest > units ? nearest : units;
+    struct off {
+      mpz_class by;
+      bool quick, exact;
+    };
+    const off offsets[] = {{0, true, true},
+                           {-nearest / 3, true, true},
+                           {most * 9 / 10000000000, true, true},      // 0.9e-9
+                           {most * 97 / 100000000000, false, true},   // 0.97e-9
+                           {most * 11 / 10000000000, false, false}};  // 1.1e-9
+    for (const off& o : offsets) {
+      const std::string answer = answer_line(nearest + o.by);
+      kept.start(c.speedup, c.target, runs);
+      for (const oracle::segment& s : segs) {
+        kept.add(static_cast<int32_t>(s.len), static_cast<int32_t>(s.rate));
+      }
+      ASSERT_EQ(kept.passes_quickly(answer), o.quick) << "seed " << seed << " answer " << answer;
+      const bound_verdict& b = kept.result(answer);
+      ASSERT_EQ(b.ok, o.exact) << "seed " << seed << " answer " << answer << b.failure;
+      bound_check fresh(c.speedup, c.target, runs);
+      for (const oracle::segment& s : segs) {
+        fresh.add(static_cast<int32_t>(s.len), static_cast<int32_t>(s.rate));
+      }
+      const bound_verdict& f = fresh.result(answer);
+      ASSERT_EQ(b.failure, f.failure);
+      ASSERT_EQ(b.value, f.value);
+    }
+  }
+  EXPECT_GT(reached, 500u);
+}
+
 // On the oracle's random well-behaved cases: with the sweep's prices L* is the exact optimum
 // opt(T) (infinite exactly when T is out of reach), and random falling prices stay below it.
 TEST(BoundCheck, AgainstTheOracle) {

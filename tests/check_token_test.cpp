@@ -1,30 +1,50 @@
-// The checker's scanner against the solver's int_reader on random text (same values, same point
-// of failure) and against plain models of line/column and of the 32-bit range, across refills.
+// The checker's tokens (int_reader::read_token) against the solver's batched reads on random text
+// (same values, same point of failure) and against plain models of line/column and of the 32-bit
+// range, with the file arriving in small reads so that tokens straddle the reader's refills.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "check/scanner.h"
+#include "check/token_reader.h"
 #include "input/int_reader.h"
 
 namespace vesqor::check {
 namespace {
 
-// A file holding text, open for reading; closed when it goes.
-struct temp_file {
-  explicit temp_file(const std::string& text) : f(std::tmpfile()) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fflush(f);
-    std::rewind(f);
+// A descriptor whose every read returns at most chunk bytes of text (one packet of a
+// SEQPACKET socket each), then the end of the file; closed when it goes.
+class chunked_file {
+ public:
+  chunked_file(const std::string& text, size_t chunk) {
+    int ends[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return;
+    fd_ = ends[0];
+    writer_ = std::thread([text, chunk, out = ends[1]] {
+      for (size_t at = 0; at < text.size(); at += chunk) {
+        const size_t n = std::min(chunk, text.size() - at);
+        if (::write(out, text.data() + at, n) != static_cast<ssize_t>(n)) break;
+      }
+      ::close(out);
+    });
   }
-  ~temp_file() { std::fclose(f); }
-  int fd() const { return fileno(f); }
-  std::FILE* f;
+  ~chunked_file() {
+    if (fd_ >= 0) ::close(fd_);
+    if (writer_.joinable()) writer_.join();
+  }
+  chunked_file(const chunked_file&) = delete;
+  chunked_file& operator=(const chunked_file&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  std::thread writer_;
 };
 
 // What the generator put at each number: its offset and whether it is outside the 32-bit range.
@@ -72,7 +92,7 @@ std::string random_text(std::mt19937& rng, std::vector<planted>& plan, bool& cle
   return text;
 }
 
-TEST(Scanner, AgreesWithSolverReader) {
+TEST(CheckTokens, AgreesWithSolverReader) {
   std::mt19937 rng(20240517);
   for (int round = 0; round < 300; ++round) {
     std::vector<planted> plan;
@@ -83,9 +103,10 @@ TEST(Scanner, AgreesWithSolverReader) {
     int_reader reader(text.data(), text.size());
     for (int32_t v = 0; reader.read(v);) solver.push_back(v);
 
-    // A small buffer, so that numbers and runs of whitespace straddle refills.
-    temp_file file(text);
-    scanner in(file.fd(), 128 + static_cast<size_t>(round % 64));
+    // Small reads, so that numbers and runs of whitespace straddle refills.
+    chunked_file file(text, 1 + static_cast<size_t>(round % 64));
+    ASSERT_GE(file.fd(), 0);
+    token_reader in(file.fd());
     std::vector<int32_t> got;
     token t;
     for (in.next(t); t.kind == token::type::number; in.next(t)) {
@@ -109,7 +130,7 @@ TEST(Scanner, AgreesWithSolverReader) {
   }
 }
 
-TEST(Scanner, QuotesWhatItFound) {
+TEST(CheckTokens, QuotesWhatItFound) {
   struct row {
     std::string text;
     std::string quoted;
@@ -124,12 +145,15 @@ TEST(Scanner, QuotesWhatItFound) {
       {"abcdefghijklmnopqrstuvwxyz", "\"abcdefghijklmnopqrst...\"", 0},
       {"12345678901234567890", "\"12345678901234567890\"", 20},
       {"+0123456789012345678901", "\"+0123456789012345678...\"", 22},
-      // Longer than the buffer: the first bytes are kept as the rest streams past.
+      // Longer than a read: the first bytes are kept as the rest streams past.
       {"\n\n  " + long_number + " 5", "\"-7777777777777777777...\"", 400},
+      {"  -" + std::string(30, 'y'), "\"-yyyyyyyyyyyyyyyyyyy...\"", 0},
+      {"+", "\"+\"", 0},
+      {"- 5", "\"-\"", 0},
   };
   for (const row& r : rows) {
-    temp_file file(r.text);
-    scanner in(file.fd(), 128);
+    chunked_file file(r.text, 7);
+    token_reader in(file.fd());
     token t;
     in.next(t);
     EXPECT_EQ(in.quoted(), r.quoted) << r.text;
@@ -142,9 +166,9 @@ TEST(Scanner, QuotesWhatItFound) {
   }
 }
 
-TEST(Scanner, StopsAtOtherAndReportsEnd) {
-  temp_file file("1\n\n  22\t-3");
-  scanner in(file.fd(), 128);
+TEST(CheckTokens, StopsAtOtherAndReportsEnd) {
+  chunked_file file("1\n\n  22\t-3", 3);
+  token_reader in(file.fd());
   token t;
   in.next(t);
   EXPECT_EQ(t.value, 1);
@@ -160,8 +184,8 @@ TEST(Scanner, StopsAtOtherAndReportsEnd) {
   EXPECT_EQ(t.at.line, 3u);
   EXPECT_EQ(t.at.col, 8u);
 
-  temp_file bad("7 ?5 8");
-  scanner stuck(bad.fd(), 128);
+  chunked_file bad("7 ?5 8", 3);
+  token_reader stuck(bad.fd());
   stuck.next(t);
   for (int i = 0; i < 3; ++i) {
     stuck.next(t);

@@ -1,0 +1,142 @@
+// vesqor as a library: solve test cases held in memory or read from a file, format answers as the
+// solver writes them, and explain one answer. Costs are given per function; tests in tests/library.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "vesqor/features.h"
+
+namespace vesqor {
+
+// A scored stretch [start, end) of an item with its rate (score per unit of time).
+struct segment {
+  int32_t start;
+  int32_t end;
+  int32_t rate;
+};
+
+// A timeline of the given length, partly covered by segments; stretches not covered score 0.
+struct item {
+  int32_t length;
+  std::vector<segment> segments;
+};
+
+// One test case's answer, exactly as the vesqor program computes it: the earliest time at which
+// the score reaches target, in extended precision, or -1 when no such time exists (an empty list
+// of items answers -1). Degenerate input (a speed-up of 0, a target of 0 or less with speed-up 1)
+// can give -inf, inf or NaN, as the program does. Lengths and scores wrap in two's complement as
+// in the program. O(S log S) time for S segments (uncovered stretches included) and 8·S bytes;
+// throws only std::bad_alloc.
+long double solve(std::span<const item> items, int32_t speedup, int32_t target);
+
+// The answer's line as "vesqor.out" holds it, without the newline: rounded to double, "%.15f",
+// "inf", "-inf" or "nan". O(1); throws only std::bad_alloc.
+std::string answer_text(long double answer);
+
+// What solve_file throws: the file cannot be opened or read (code() holds the errno value), or
+// a test case is refused (code() is empty): a negative item or segment count, or counts allowing
+// more segments than half this machine's memory holds in the solver's heap. The message names
+// the file and, unless the file could not be opened, the test case.
+class file_error : public std::runtime_error {
+ public:
+  file_error(const std::string& message, std::filesystem::path path, uint64_t test_case,
+             std::error_code code);
+
+  const std::filesystem::path& path() const noexcept { return path_; }
+  // The test case being read, counted from 1; 0 when the file could not be opened.
+  uint64_t test_case() const noexcept { return test_case_; }
+  const std::error_code& code() const noexcept { return code_; }
+
+ private:
+  std::filesystem::path path_;
+  uint64_t test_case_;
+  std::error_code code_;
+};
+
+// Every test case's answer of an input file in the vesqor format, the same values the program
+// computes on it (a file cut short or holding a bad token reads as the program reads it). One
+// pass through a 256 KiB buffer; time O(S log S) per test case, memory the largest test case's
+// heap. Throws file_error as described above, std::bad_alloc when memory runs out.
+std::vector<long double> solve_file(const std::filesystem::path& file);
+
+#if VESQOR_HAS_EXPLAIN
+
+// The explanation of one test case: the content of one line of `vesqor-explain --json`, field by
+// field, with exact values as the same strings (fractions such as "14/3", extended values with 21
+// significant digits). Segments and items are counted from 1, positions as normalised (uncovered
+// stretches become segments of rate 0).
+
+// A normalised segment of the test case.
+struct segment_ref {
+  uint64_t segment;  // its position among the test case's normalised segments, from 1
+  int32_t item;      // from 1
+  int32_t start;
+  int32_t end;
+  int32_t rate;
+};
+
+// A segment of the witness schedule with the exact lengths it scores and skips.
+struct schedule_row {
+  segment_ref seg;
+  std::string scored;
+  std::string skipped;
+};
+
+// The step of the sweep that set the answer, with its operands.
+struct answer_step {
+  std::string kind;  // "finish inside", "partial skip" or "speed-up stop"
+  segment_ref seg;
+  std::optional<segment_ref> top;  // a partial skip: the segment kept in part
+  std::string base;                // elapsed time before the split segment
+  int64_t numerator;               // the score still missing
+  int32_t divisor;                 // the rate dividing it
+  std::string value;               // the time it set
+};
+
+// A price of the optimality bound: from segment `from` on (counted from 1), the exact fraction.
+struct bound_price {
+  uint64_t from;
+  std::string price;
+};
+
+// The lower bound L* that no schedule beats, from the sweep's prices, checked in exact arithmetic:
+// with the witness it proves the answer the earliest time.
+struct optimality_bound {
+  std::vector<bound_price> prices;   // non-increasing; empty where no stop reaches T itself
+  std::optional<std::string> value;  // L* ("p/q", or "inf" without prices); absent when rejected
+};
+
+struct explanation {
+  uint64_t test_case;  // "case": 1 for a test case explained on its own
+  std::string answer;  // the answer line without its newline
+  std::string status;  // "reached", "unreachable", "no items" or "degenerate"
+  int32_t speedup;
+  int32_t target;
+  int32_t items;
+  uint64_t segments;                    // normalised segments in the test case
+  std::vector<std::string> degenerate;  // what makes the input degenerate; empty otherwise
+  std::vector<schedule_row> schedule;   // the witness, empty unless reached
+  std::optional<answer_step> step;      // absent when no step set a time
+  std::optional<std::string> time;   // the witness's exact time; absent unless reached and checked
+  std::optional<std::string> score;  // its score, or the whole case's score when unreachable
+  std::optional<optimality_bound> bound;  // absent unless reached and checked
+  std::string check;                      // "ok", "not made: degenerate input", or what failed
+};
+
+// Explains one test case as vesqor-explain does: the solver's answer, the witness schedule behind
+// it checked in exact arithmetic, the optimality bound that proves no time earlier, and the step
+// that set the answer. One read and up to three sweeps over the test case, O(S log S) time; memory
+// the heap plus the schedule's rows. Throws std::length_error for more than 2^32 - 1 segments,
+// std::bad_alloc when memory runs out.
+explanation explain_case(std::span<const item> items, int32_t speedup, int32_t target);
+
+#endif
+
+}  // namespace vesqor

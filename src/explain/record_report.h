@@ -1,0 +1,22 @@
+// The explanation of a test case as a value: fills the library's vesqor::explanation with what the
+// JSON line says, field by field. O(1) per segment, plus the schedule's rows kept in memory.
+#pragma once
+
+#include "explain/case_events.h"
+#include "vesqor/vesqor.h"
+
+namespace vesqor::explain {
+
+class record_report {
+ public:
+  explicit record_report(vesqor::explanation& out) : out_(out) {}
+
+  void begin(const case_start& c);
+  void row(const case_row& r);
+  void end(const case_start& c, const case_end& e);
+
+ private:
+  vesqor::explanation& out_;
+};
+
+}  // namespace vesqor::explain

@@ -1,0 +1,32 @@
+// Python arguments checked into the library's types: 32-bit integers, items whose segments are
+// triples or integer numpy arrays of shape (m, 3). O(1) per value; tested in tests/python.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vesqor/vesqor.h"
+
+namespace vesqor::python {
+
+// Where a value sits, for error messages, written out only when one is raised: an argument's
+// name, or the field of item `item` (and of its segment `seg` unless that is -1).
+struct place {
+  const char* field;
+  int64_t item = -1;
+  int64_t seg = -1;
+
+  std::string text() const;
+};
+
+// An int (or an object with __index__, such as a numpy integer; never a bool or a float) within
+// the 32-bit range.
+int32_t int32_arg(pybind11::handle value, const place& where);
+
+// A sequence of (length, segments), items and segments named in errors as Python counts them.
+std::vector<item> items_arg(pybind11::handle items);
+
+}  // namespace vesqor::python
