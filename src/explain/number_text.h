@@ -1,69 +1,188 @@
 // How the explanation writes numbers and segments: exact fractions as "n/d" (or "n"), 128-bit
-// integers, extended values with every digit that tells them apart, "item i [s, e) rate r". O(1).
+// integers, extended values with every digit that tells them apart, "item i [s, e) rate r". O(1);
+// the append_ forms write into a kept string without allocating (tested through the reports).
 #pragma once
 
 #include <gmpxx.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <string>
 
+#include "explain/exact_number.h"
 #include "timeline/segment.h"
 
 namespace vesqor::explain {
 
-inline std::string int_text(__int128 v) {
+// Writes v in decimal backwards, ending at end (at most 40 chars); returns where it starts.
+inline char* int_chars(char* end, __int128 v) {
   const bool negative = v < 0;
   unsigned __int128 u = negative ? -static_cast<unsigned __int128>(v) : v;
-  char buf[48];
-  char* p = buf + sizeof buf;
-  do {
+  char* p = end;
+  while (u > UINT64_MAX) {  // 128-bit division only for the digits past 64 bits
     *--p = static_cast<char>('0' + static_cast<int>(u % 10));
     u /= 10;
-  } while (u != 0);
+  }
+  uint64_t w = static_cast<uint64_t>(u);
+  do {
+    *--p = static_cast<char>('0' + static_cast<int>(w % 10));
+    w /= 10;
+  } while (w != 0);
   if (negative) *--p = '-';
-  return std::string(p, buf + sizeof buf);
+  return p;
+}
+
+inline void append_int(std::string& s, __int128 v) {
+  char buf[48];
+  const char* p = int_chars(buf + sizeof buf, v);
+  s.append(p, static_cast<size_t>(buf + sizeof buf - p));
+}
+
+// v in decimal, right-aligned in width characters.
+inline void append_int_right(std::string& s, __int128 v, size_t width) {
+  char buf[48];
+  const char* p = int_chars(buf + sizeof buf, v);
+  const size_t n = static_cast<size_t>(buf + sizeof buf - p);
+  if (n < width) s.append(width - n, ' ');
+  s.append(p, n);
+}
+
+inline std::string int_text(__int128 v) {
+  std::string s;
+  append_int(s, v);
+  return s;
 }
 
 // num / den in lowest terms; den > 0.
+inline void append_fraction(std::string& s, __int128 num, __int128 den) {
+  const __int128 g = gcd_of(num < 0 ? -num : num, den);
+  if (g > 1) {
+    num /= g;
+    den /= g;
+  }
+  append_int(s, num);
+  if (den == 1) return;
+  s += '/';
+  append_int(s, den);
+}
+
 inline std::string fraction_text(__int128 num, __int128 den) {
-  __int128 a = num < 0 ? -num : num, b = den;
-  while (b != 0) {
-    const __int128 r = a % b;
-    a = b;
-    b = r;
-  }
-  if (a > 1) {
-    num /= a;
-    den /= a;
-  }
-  return den == 1 ? int_text(num) : int_text(num) + "/" + int_text(den);
+  std::string s;
+  append_fraction(s, num, den);
+  return s;
 }
 
 inline std::string fraction_text(const mpq_class& q) {
   return q.get_str();
 }
 
-// The nearest double, as "%.15g": for reading, next to an exact fraction.
-inline std::string approx_text(const mpq_class& q) {
+inline void append_fraction(std::string& s, const exact_number& q) {
+  if (!q.small()) {
+    s += q.to_mpq().get_str();
+    return;
+  }
+  append_int(s, q.num());
+  if (q.den() == 1) return;
+  s += '/';
+  append_int(s, q.den());
+}
+
+inline std::string fraction_text(const exact_number& q) {
+  std::string s;
+  append_fraction(s, q);
+  return s;
+}
+
+// A double as "%.15g" writes it: for reading, next to an exact fraction.
+inline void append_approx(std::string& s, double v) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", q.get_d());
-  return buf;
+  s.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15).ptr);
+}
+
+inline std::string approx_text(const mpq_class& q) {
+  std::string s;
+  append_approx(s, q.get_d());
+  return s;
+}
+
+// "%.21Lg" of 1 <= |v| < 2^64, where it prints in fixed notation: v = m / 2^shift exactly, its
+// integer digits then fraction digits one by one, rounded to 21 significant digits half to even
+// (as the C library does in the default rounding mode). False for other values.
+inline bool append_extended_fixed(std::string& s, long double v) {
+  const long double a = std::fabs(v);
+  if (!(a >= 1 && a < 0x1p64L)) return false;
+  int exponent = 0;
+  const long double mantissa = std::frexp(a, &exponent);  // in [1/2, 1); exponent in [1, 64]
+  const uint64_t m = static_cast<uint64_t>(std::ldexp(mantissa, 64));
+  const int shift = 64 - exponent;
+  const unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
+  unsigned __int128 frac = m & (one - 1);
+  constexpr int digits = 21;
+  char d[digits + 1];
+  char buf[24];
+  const char* p = int_chars(buf + sizeof buf, static_cast<__int128>(m >> shift));
+  int whole = static_cast<int>(buf + sizeof buf - p);  // at most 20
+  std::copy(p, p + whole, d);
+  for (int n = whole; n < digits; ++n) {
+    frac *= 10;
+    d[n] = static_cast<char>('0' + static_cast<int>(frac >> shift));
+    frac &= one - 1;
+  }
+  const unsigned __int128 half = one >> 1;
+  if (frac > half || (frac == half && shift > 0 && (d[digits - 1] - '0') % 2 == 1)) {
+    int i = digits - 1;
+    for (; i >= 0 && d[i] == '9'; --i) d[i] = '0';
+    if (i >= 0) {
+      ++d[i];
+    } else {  // 99...9 became 10^whole: one more integer digit, still 21 significant
+      d[0] = '1';
+      ++whole;
+    }
+  }
+  int last = digits;
+  while (last > whole && d[last - 1] == '0') --last;
+  if (v < 0) s += '-';
+  s.append(d, static_cast<size_t>(whole));
+  if (last == whole) return true;
+  s += '.';
+  s.append(d + whole, static_cast<size_t>(last - whole));
+  return true;
 }
 
 // An extended value with all 21 significant digits that identify it; "inf", "-inf", and "nan"
 // for every NaN, as the answers write them.
-inline std::string extended_text(long double v) {
-  if (std::isnan(v)) return "nan";
+inline void append_extended(std::string& s, long double v) {
+  if (std::isnan(v)) return void(s += "nan");
+  if (append_extended_fixed(s, v)) return;
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%.21Lg", v);
-  return buf;
+  s.append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%.21Lg", v)));
+}
+
+inline std::string extended_text(long double v) {
+  std::string s;
+  append_extended(s, v);
+  return s;
 }
 
 // A segment as every report and message names it, its item counted from 1.
-inline std::string segment_text(const timeline_segment& s) {
-  return "item " + std::to_string(s.item + 1) + " [" + std::to_string(s.start) + ", " +
-         std::to_string(s.end) + ") rate " + std::to_string(s.rate);
+inline void append_segment(std::string& s, const timeline_segment& g) {
+  s += "item ";
+  append_int(s, g.item + 1);
+  s += " [";
+  append_int(s, g.start);
+  s += ", ";
+  append_int(s, g.end);
+  s += ") rate ";
+  append_int(s, g.rate);
+}
+
+inline std::string segment_text(const timeline_segment& g) {
+  std::string s;
+  append_segment(s, g);
+  return s;
 }
 
 }  // namespace vesqor::explain

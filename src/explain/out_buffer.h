@@ -15,12 +15,18 @@ class out_buffer {
 
   out_buffer& operator<<(std::string_view s) {
     text_ += s;
+    appended();
+    return *this;
+  }
+
+  // The text, to append to in place without a copy through a temporary; appended() after.
+  std::string& tail() { return text_; }
+  void appended() {
     if (text_.size() >= held_max) {
       write(text_.size());
     } else if (done_ >= (size_t{1} << 20)) {
       write(done_);
     }
-    return *this;
   }
 
   // Ends the text of a test case: what came before may be written.

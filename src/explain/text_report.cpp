@@ -12,51 +12,114 @@ namespace vesqor::explain {
 
 namespace {
 
-std::string range(uint64_t a, uint64_t b) {
-  return a == b ? std::to_string(a) : std::to_string(a) + "-" + std::to_string(b);
+void append_range(std::string& s, uint64_t a, uint64_t b) {
+  append_int(s, a);
+  if (a == b) return;
+  s += '-';
+  append_int(s, b);
 }
 
 // How the final step formed the answer, with its operands.
-std::string step_text(const case_start& c, const case_end& e) {
-  const final_step& s = c.step;
-  const std::string at =
-      "segment " + std::to_string(uint64_t{s.seq} + 1) + " (" + segment_text(e.step_segment) + ")";
-  const std::string base = extended_text(s.base);
-  const std::string part = std::to_string(s.numerator) + " / " + std::to_string(s.divisor);
-  const std::string value = extended_text(s.value);
-  switch (s.kind) {
+void append_step(std::string& s, const case_start& c, const case_end& e) {
+  const final_step& f = c.step;
+  const auto at = [&] {
+    s += "segment ";
+    append_int(s, uint64_t{f.seq} + 1);
+    s += " (";
+    append_segment(s, e.step_segment);
+    s += ')';
+  };
+  const auto part = [&] {
+    append_int(s, f.numerator);
+    s += " / ";
+    append_int(s, f.divisor);
+  };
+  const auto before = [&] {
+    s += ": elapsed before it ";
+    append_extended(s, f.base);
+  };
+  switch (f.kind) {
     case final_kind::none:
-      return "no step set a completion time, so the answer is -1";
+      s += "no step set a completion time, so the answer is -1";
+      return;
     case final_kind::speedup_stop:
-      return "the speed-up-1 stop at " + at + ": elapsed " + base + " + missing score " + part +
-             " = " + value + " (a time above 1e19 is answered -1)";
+      s += "the speed-up-1 stop at ";
+      at();
+      s += ": elapsed ";
+      append_extended(s, f.base);
+      s += " + missing score ";
+      part();
+      s += " = ";
+      append_extended(s, f.value);
+      s += " (a time above 1e19 is answered -1)";
+      return;
     case final_kind::finish_inside:
-      return "finishing inside " + at + ": elapsed before it " + base + " + max(" + part +
-             ", 0) = " + value;
+      s += "finishing inside ";
+      at();
+      before();
+      s += " + max(";
+      part();
+      s += ", 0) = ";
+      append_extended(s, f.value);
+      return;
     case final_kind::partial_skip:
       break;
   }
-  if (s.top_seq == s.seq) {
-    return "a partial skip of " + at + " itself: elapsed before it " + base + " + " + part + " = " +
-           value;
+  if (f.top_seq == f.seq) {
+    s += "a partial skip of ";
+    at();
+    s += " itself";
+    before();
+    s += " + ";
+    part();
+  } else {
+    s += "a partial skip at ";
+    at();
+    s += " keeping part of segment ";
+    append_int(s, uint64_t{f.top_seq} + 1);
+    s += " (";
+    append_segment(s, e.top_segment);
+    s += ')';
+    before();
+    s += " + ";
+    part();
+    s += " + (";
+    append_int(s, segment_len(e.top_segment.start, e.top_segment.end));
+    s += " - ";
+    part();
+    s += ") / ";
+    append_int(s, c.header.speedup);
   }
-  return "a partial skip at " + at + " keeping part of segment " +
-         std::to_string(uint64_t{s.top_seq} + 1) + " (" + segment_text(e.top_segment) +
-         "): elapsed before it " + base + " + " + part + " + (" +
-         std::to_string(segment_len(e.top_segment.start, e.top_segment.end)) + " - " + part +
-         ") / " + std::to_string(c.header.speedup) + " = " + value;
+  s += " = ";
+  append_extended(s, f.value);
+}
+
+// q / k for k >= 1, in lowest terms.
+void append_quotient(std::string& s, const exact_number& q, int32_t k) {
+  if (q.small()) return append_fraction(s, q.num(), q.den() * k);
+  s += mpq_class(q.to_mpq() / k).get_str();
+}
+
+bool below(const exact_number& q, int32_t target) {
+  return q.small() ? q.num() < __int128{target} * q.den() : q.to_mpq() < target;
 }
 
 // What the lower bound shows: no schedule reaching T sooner, or that none reaches T itself.
-std::string bound_text(const case_start& c, const bound_verdict& b) {
+void append_bound(std::string& s, const case_start& c, const bound_verdict& b) {
   const size_t n = c.prices.size();
   if (b.finite) {
-    return "no schedule reaches the target before " + fraction_text(b.value) + " (" +
-           std::to_string(n) + (n == 1 ? " price)" : " prices)");
+    s += "no schedule reaches the target before ";
+    s += b.value.get_str();
+    s += " (";
+    append_int(s, n);
+    s += n == 1 ? " price)" : " prices)";
+  } else if (!b.ok) {
+    s += "not shown (the prices fail the check)";
+  } else {
+    s += "no schedule reaches the target ";
+    append_int(s, c.header.target);
+    s += " itself, only within the tolerance (no prices)";
   }
-  if (!b.ok) return "not shown (the prices fail the check)";
-  return "no schedule reaches the target " + std::to_string(c.header.target) +
-         " itself, only within the tolerance (no prices)";
 }
 
 // The table's columns but the last (time): width, alignment and the spaces after each.
@@ -68,34 +131,61 @@ struct column {
 constexpr column columns[] = {{11, true, " "}, {9, true, " "},  {11, false, " "}, {11, false, "  "},
                               {10, true, " "}, {36, true, " "}, {11, false, "  "}};
 
-// A table line: segments, items, start, end, rates, fate, length, time.
-std::string table_line(const std::array<std::string_view, 8>& cells) {
-  std::string s = "  ";
-  s.reserve(128);
-  for (size_t i = 0; i + 1 < cells.size(); ++i) {
-    const size_t fill = cells[i].size() < columns[i].width ? columns[i].width - cells[i].size() : 0;
-    if (!columns[i].left_aligned) s.append(fill, ' ');
-    s += cells[i];
-    if (columns[i].left_aligned) s.append(fill, ' ');
-    s += columns[i].gap;
+// Appends what put writes to the line as a cell of column i: padded to its width, then its gap.
+template <class Put>
+void append_cell(std::string& line, size_t i, Put put) {
+  const size_t at = line.size();
+  put(line);
+  const size_t n = line.size() - at;
+  const size_t fill = n < columns[i].width ? columns[i].width - n : 0;
+  if (columns[i].left_aligned) {
+    line.append(fill, ' ');
+  } else {
+    line.insert(at, fill, ' ');
   }
-  s += cells.back();
+  line += columns[i].gap;
+}
+
+// Puts an integer into a left-aligned cell.
+auto int_cell(__int128 v) {
+  return [v](std::string& s) { append_int(s, v); };
+}
+
+auto text_cell(std::string_view t) {
+  return [t](std::string& s) { s += t; };
+}
+
+// Appends an integer as the right-aligned cell of column i.
+void append_int_cell(std::string& line, size_t i, __int128 v) {
+  append_int_right(line, v, columns[i].width);
+  line += columns[i].gap;
+}
+
+// A table line: segments, items, start, end, rates, fate and length as cells 0 to 6; time last.
+template <class Segments, class Items, class Rates, class What, class Time>
+void append_table_line(std::string& s, Segments segments, Items items, int32_t start, int32_t end,
+                       Rates rates, What what, __int128 length, Time time) {
+  s += "  ";
+  append_cell(s, 0, segments);
+  append_cell(s, 1, items);
+  append_int_cell(s, 2, start);
+  append_int_cell(s, 3, end);
+  append_cell(s, 4, rates);
+  append_cell(s, 5, what);
+  append_int_cell(s, 6, length);
+  time(s);
   s += '\n';
-  return s;
 }
 
 }  // namespace
 
-void text_report::line(const std::string& segments, const std::string& items, int32_t start,
-                       int32_t end, const std::string& rates, const std::string& what,
-                       const std::string& length, const std::string& time) {
-  out_ << table_line(
-      {segments, items, std::to_string(start), std::to_string(end), rates, what, length, time});
-}
-
 void text_report::begin(const case_start& c) {
-  static const std::string header =
-      table_line({"segment", "item", "start", "end", "rate", "fate", "length", "time"});
+  static const std::string header = [] {
+    std::string s = "  ";
+    const std::string_view cells[] = {"segment", "item", "start", "end", "rate", "fate", "length"};
+    for (size_t i = 0; i < std::size(cells); ++i) append_cell(s, i, text_cell(cells[i]));
+    return s + "time\n";
+  }();
   const case_header& h = c.header;
   speedup_ = h.speedup;
   rows_ = 0;
@@ -104,30 +194,42 @@ void text_report::begin(const case_start& c) {
   const uint64_t witness_rows = uint64_t{c.step.seq} + 1;
   block_ = !full_ && witness_rows > 60 ? (witness_rows + 39) / 40 : 0;
   run_ = run{};
-  scored_ = skipped_ = 0;
-  part_scored_ = part_skipped_ = 0;
-  std::string answer = c.answer;
-  answer.pop_back();
-  out_ << "case " << std::to_string(c.number) << ": " << answer
-       << "\n  K = " << std::to_string(h.speedup) << ", T = " << std::to_string(h.target) << ", "
-       << std::to_string(h.item_count) << (h.item_count == 1 ? " item, " : " items, ")
-       << std::to_string(c.segments) << (c.segments == 1 ? " segment\n" : " segments\n");
+  std::string& s = out_.tail();
+  s += "case ";
+  append_int(s, c.number);
+  s += ": ";
+  s.append(c.answer, 0, c.answer.size() - 1);
+  s += "\n  K = ";
+  append_int(s, h.speedup);
+  s += ", T = ";
+  append_int(s, h.target);
+  s += ", ";
+  append_int(s, h.item_count);
+  s += h.item_count == 1 ? " item, " : " items, ";
+  append_int(s, c.segments);
+  s += c.segments == 1 ? " segment\n" : " segments\n";
   switch (c.status) {
     case case_status::reached:
-      out_ << "  reached: the schedule stops in segment " +
-                  std::to_string(uint64_t{c.step.seq} + 1) + "\n";
-      out_ << header;
+      s += "  reached: the schedule stops in segment ";
+      append_int(s, uint64_t{c.step.seq} + 1);
+      s += '\n';
+      s += header;
       break;
     case case_status::no_items:
-      out_ << "  no items: a test case without items is answered -1\n";
+      s += "  no items: a test case without items is answered -1\n";
       break;
     case case_status::degenerate:
-      out_ << "  degenerate input, so no schedule is claimed:\n";
-      for (const std::string& why : c.degenerate) out_ << "    " << why << "\n";
+      s += "  degenerate input, so no schedule is claimed:\n";
+      for (const std::string& why : c.degenerate) {
+        s += "    ";
+        s += why;
+        s += '\n';
+      }
       break;
     case case_status::unreachable:
       break;
   }
+  out_.appended();
 }
 
 void text_report::row(const case_row& r) {
@@ -136,17 +238,6 @@ void text_report::row(const case_row& r) {
   const witness_row& w = *r.row;
   const timeline_segment& s = r.seg;
   const bool whole = w.den == 1 && (r.f == fate::scored || r.f == fate::skipped);
-  if (whole) {
-    scored_ += w.scored;
-    skipped_ += w.skipped;
-  } else {
-    mpq_class scored(mpz_class(static_cast<long>(w.scored)), static_cast<long>(w.den));
-    mpq_class skipped(mpz_class(static_cast<long>(w.skipped)), static_cast<long>(w.den));
-    scored.canonicalize();
-    skipped.canonicalize();
-    part_scored_ += scored;
-    part_skipped_ += skipped;
-  }
   if (whole && !full_) {
     const bool mixed = block_ > 0;
     if (run_.count > 0 && (mixed ? run_.count == block_ : run_.f != r.f)) flush_run();
@@ -171,104 +262,170 @@ void text_report::row(const case_row& r) {
   }
   flush_run();
   const int64_t len = segment_len(s.start, s.end);
+  const auto what = [&](std::string& t) { append_fate(t, r.f, w, s, len); };
+  const auto time = [&](std::string& t) {
+    append_fraction(t, __int128{w.scored} * speedup_ + w.skipped, __int128{w.den} * speedup_);
+  };
+  append_table_line(out_.tail(), int_cell(uint64_t{r.seq} + 1), int_cell(s.item + 1), s.start,
+                    s.end, int_cell(s.rate), what, len, time);
+  out_.appended();
+}
+
+void text_report::append_fate(std::string& t, fate f, const witness_row& w,
+                              const timeline_segment& s, int64_t len) {
   const __int128 whole_len = __int128{len} * w.den;
   const char* filler = s.rate == 0 ? " (filler)" : "";
-  std::string what;
-  switch (r.f) {
+  switch (f) {
     case fate::scored:
-      what = std::string("scored") + filler;
-      break;
+      (t += "scored") += filler;
+      return;
     case fate::skipped:
-      what = std::string("skipped") + filler;
-      break;
+      (t += "skipped") += filler;
+      return;
     case fate::split:
-      what = "split: " + fraction_text(w.scored, w.den) + " scored, " +
-             fraction_text(w.skipped, w.den) + " skipped";
-      break;
+      t += "split: ";
+      append_fraction(t, w.scored, w.den);
+      t += " scored, ";
+      append_fraction(t, w.skipped, w.den);
+      t += " skipped";
+      return;
     case fate::stop:
-      if (w.scored == whole_len) {
-        what = "scored, stop";
-      } else if (w.skipped == whole_len && len > 0) {
-        what = "skipped, stop";
-      } else if (w.scored == 0) {
-        what = "stop at its start";
-      } else {
-        what = "scored " + fraction_text(w.scored, w.den) + ", stop";
-      }
       break;
   }
-  const std::string time =
-      fraction_text(__int128{w.scored} * speedup_ + w.skipped, __int128{w.den} * speedup_);
-  line(std::to_string(uint64_t{r.seq} + 1), std::to_string(s.item + 1), s.start, s.end,
-       std::to_string(s.rate), what, std::to_string(len), time);
+  if (w.scored == whole_len) {
+    t += "scored, stop";
+  } else if (w.skipped == whole_len && len > 0) {
+    t += "skipped, stop";
+  } else if (w.scored == 0) {
+    t += "stop at its start";
+  } else {
+    t += "scored ";
+    append_fraction(t, w.scored, w.den);
+    t += ", stop";
+  }
 }
 
 void text_report::flush_run() {
   if (run_.count == 0) return;
   const run& r = run_;
-  const uint64_t skipped = r.count - r.scored_count;
-  std::string what = r.scored_count == 0 ? "skipped"
-                     : skipped == 0      ? "scored"
-                                         : std::to_string(r.scored_count) + " scored, " +
-                                          std::to_string(skipped) + " skipped";
-  if (r.fillers == r.count) {
-    what += r.count == 1 ? " (filler)" : " (fillers)";
-  } else if (r.fillers > 0) {
-    what += " (" + std::to_string(r.fillers) + (r.fillers == 1 ? " filler)" : " fillers)");
-  }
-  line(range(uint64_t{r.first_seq} + 1, uint64_t{r.last_seq} + 1),
-       range(uint64_t(r.first_item) + 1, uint64_t(r.last_item) + 1), r.start, r.end,
-       r.min_rate == r.max_rate ? std::to_string(r.min_rate)
-                                : std::to_string(r.min_rate) + "-" + std::to_string(r.max_rate),
-       what, int_text(r.scored_length + r.skipped_length),
-       fraction_text(r.scored_length * speedup_ + r.skipped_length, speedup_));
+  const auto segments = [&](std::string& t) {
+    append_range(t, uint64_t{r.first_seq} + 1, uint64_t{r.last_seq} + 1);
+  };
+  const auto items = [&](std::string& t) {
+    append_range(t, uint64_t(r.first_item) + 1, uint64_t(r.last_item) + 1);
+  };
+  const auto rates = [&](std::string& t) {
+    append_int(t, r.min_rate);
+    if (r.min_rate == r.max_rate) return;
+    t += '-';
+    append_int(t, r.max_rate);
+  };
+  const auto what = [&](std::string& t) {
+    const uint64_t skipped = r.count - r.scored_count;
+    if (r.scored_count == 0 || skipped == 0) {
+      t += r.scored_count == 0 ? "skipped" : "scored";
+    } else {
+      append_int(t, r.scored_count);
+      t += " scored, ";
+      append_int(t, skipped);
+      t += " skipped";
+    }
+    if (r.fillers == r.count) {
+      t += r.count == 1 ? " (filler)" : " (fillers)";
+    } else if (r.fillers > 0) {
+      t += " (";
+      append_int(t, r.fillers);
+      t += r.fillers == 1 ? " filler)" : " fillers)";
+    }
+  };
+  const auto time = [&](std::string& t) {
+    append_fraction(t, r.scored_length * speedup_ + r.skipped_length, speedup_);
+  };
+  append_table_line(out_.tail(), segments, items, r.start, r.end, rates, what,
+                    r.scored_length + r.skipped_length, time);
+  out_.appended();
   run_ = run{};
 }
 
 void text_report::end(const case_start& c, const case_end& e) {
   flush_run();
   const case_header& h = c.header;
+  std::string& s = out_.tail();
   if (c.status == case_status::reached) {
     if (rows_ < c.segments) {
-      out_ << (rows_ + 1 == c.segments ? "  not reached: segment " : "  not reached: segments ")
-           << range(rows_ + 1, c.segments) << "\n";
+      s += rows_ + 1 == c.segments ? "  not reached: segment " : "  not reached: segments ";
+      append_range(s, rows_ + 1, c.segments);
+      s += '\n';
     }
-    const mpq_class scoring = part_scored_ + mpq_class(mpz_class(int_text(scored_), 10));
-    const mpq_class skipping = part_skipped_ + mpq_class(mpz_class(int_text(skipped_), 10));
-    const mpq_class total = scoring + skipping / h.speedup;
-    out_ << "  time: scoring " << fraction_text(scoring) << ", skipping " << fraction_text(skipping)
-         << " at K = " << std::to_string(h.speedup) << " takes "
-         << fraction_text(mpq_class(skipping / h.speedup)) << ", in all " << fraction_text(total)
-         << " (" << approx_text(total) << ")\n";
-    out_ << "  score: " << fraction_text(e.v.score) << " of the target " << std::to_string(h.target)
-         << "\n";
+    append_times(s, e.v);
+    s += "  score: ";
+    append_fraction(s, e.v.score);
+    s += " of the target ";
+    append_int(s, h.target);
+    s += '\n';
     mpq_class answer;
-    if (e.v.ok && e.v.score < h.target && parse_answer(c.answer, answer) && answer > total) {
-      out_ << "  the score falls short of the target within the tolerance; the answer also "
-              "counts the time to score the rest, and lies "
-           << approx_text(answer - total) << " after the schedule's end\n";
+    if (e.v.ok && below(e.v.score, h.target) && parse_answer(c.answer, answer) &&
+        answer > e.v.time.to_mpq()) {
+      s += "  the score falls short of the target within the tolerance; the answer also counts "
+           "the time to score the rest, and lies ";
+      append_approx(s, mpq_class(answer - e.v.time.to_mpq()).get_d());
+      s += " after the schedule's end\n";
     }
-    out_ << "  set by " << step_text(c, e) << "\n";
-    if (e.bound.made) out_ << "  optimal: " << bound_text(c, e.bound) << "\n";
+    s += "  set by ";
+    append_step(s, c, e);
+    s += '\n';
+    if (e.bound.made) {
+      s += "  optimal: ";
+      append_bound(s, c, e.bound);
+      s += '\n';
+    }
   } else if (c.status == case_status::unreachable) {
-    out_ << "  unreachable: the whole case scores " << fraction_text(e.v.score)
-         << ", below the target " << std::to_string(h.target) << "\n";
+    s += "  unreachable: the whole case scores ";
+    append_fraction(s, e.v.score);
+    s += ", below the target ";
+    append_int(s, h.target);
+    s += '\n';
   } else if (c.status == case_status::degenerate) {
-    out_ << "  the answer was set by " << step_text(c, e) << "\n";
+    s += "  the answer was set by ";
+    append_step(s, c, e);
+    s += '\n';
   }
   if (!e.checked) {
-    out_ << "  check: not made (degenerate input)\n";
+    s += "  check: not made (degenerate input)\n";
   } else if (passed(e)) {
-    out_ << "  check: ok\n";
+    s += "  check: ok\n";
   } else {
-    out_ << "  check: FAILED: " << failure(e) << "\n";
+    s += "  check: FAILED: ";
+    s += failure(e);
+    s += '\n';
   }
+  out_.appended();
+}
+
+// The witness's time as the check summed it: scoring, skipping at K, in all.
+void text_report::append_times(std::string& s, const verdict& v) const {
+  s += "  time: scoring ";
+  append_fraction(s, v.scored);
+  s += ", skipping ";
+  append_fraction(s, v.skipped);
+  s += " at K = ";
+  append_int(s, speedup_);
+  s += " takes ";
+  append_quotient(s, v.skipped, speedup_);
+  s += ", in all ";
+  append_fraction(s, v.time);
+  s += " (";
+  append_approx(s, v.time.to_double());
+  s += ")\n";
 }
 
 void text_report::refused(const case_start& c) {
-  out_ << "case " << std::to_string(c.number)
-       << ": refused: a negative count, or more segments than the solver takes on this machine; "
-          "the solver writes no answer and stops here\n";
+  std::string& s = out_.tail();
+  s += "case ";
+  append_int(s, c.number);
+  s += ": refused: a negative count, or more segments than the solver takes on this machine; "
+       "the solver writes no answer and stops here\n";
+  out_.appended();
 }
 
 }  // namespace vesqor::explain

@@ -3,8 +3,6 @@
 // O(1) per segment.
 #pragma once
 
-#include <gmpxx.h>
-
 #include <cstdint>
 #include <string>
 
@@ -38,9 +36,10 @@ class text_report {
   };
 
   void flush_run();
-  void line(const std::string& segments, const std::string& items, int32_t start, int32_t end,
-            const std::string& rates, const std::string& what, const std::string& length,
-            const std::string& time);
+  // The fate cell of a row shown on its own.
+  static void append_fate(std::string& t, fate f, const witness_row& w, const timeline_segment& s,
+                          int64_t len);
+  void append_times(std::string& s, const verdict& v) const;
 
   out_buffer& out_;
   bool full_;
@@ -48,8 +47,6 @@ class text_report {
   uint64_t rows_ = 0;
   uint64_t block_ = 0;  // rows per line for long schedules; 0: one line per run of one fate
   run run_;
-  __int128 scored_ = 0, skipped_ = 0;  // whole rows
-  mpq_class part_scored_, part_skipped_;
 };
 
 }  // namespace vesqor::explain

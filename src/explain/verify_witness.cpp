@@ -74,6 +74,11 @@ bool answer_units(std::string_view text, __int128& out) {
 }
 
 bool parse_answer(std::string_view text, mpq_class& out) {
+  __int128 units = 0;
+  if (answer_units(text, units)) {
+    exact_number::fraction(units, 1000000000000000).to_mpq(out);
+    return true;
+  }
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   const bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
@@ -164,6 +169,40 @@ void witness_check::add_zeros_without_rows(uint64_t count) {
   if (count != 0 && ok_) ended_ = true;
 }
 
+bool witness_check::sums_in_128(small_sums& s) const {
+  if (earlier_parts_) return false;
+  const part_row p = has_part_ ? part_ : part_row{0, 0, 1, 0};
+  const __int128 k = speedup_;
+  __int128 x = 0;
+  s.den = p.den;
+  return !(__builtin_mul_overflow(whole_scored_, s.den, &x) ||
+           __builtin_add_overflow(x, __int128{p.scored}, &s.scored) ||
+           __builtin_mul_overflow(whole_skipped_, s.den, &x) ||
+           __builtin_add_overflow(x, __int128{p.skipped}, &s.skipped) ||
+           __builtin_mul_overflow(whole_score_, s.den, &x) ||
+           __builtin_add_overflow(x, __int128{p.scored} * p.rate, &s.score) ||
+           __builtin_mul_overflow(k, s.den, &s.t_den) || __builtin_mul_overflow(s.scored, k, &x) ||
+           __builtin_add_overflow(x, s.skipped, &s.t_num));
+}
+
+bool witness_check::sums(verdict& v, small_sums& s) const {
+  if (sums_in_128(s)) {
+    v.scored = exact_number::fraction(s.scored, s.den);
+    v.skipped = exact_number::fraction(s.skipped, s.den);
+    v.score = exact_number::fraction(s.score, s.den);
+    v.time = exact_number::fraction(s.t_num, s.t_den);
+    return true;
+  }
+  const part_sums p = parts();
+  const mpq_class scored = p.scored + mpq_class(big(whole_scored_));
+  const mpq_class skipped = p.skipped + mpq_class(big(whole_skipped_));
+  v.scored = scored;
+  v.skipped = skipped;
+  v.time = mpq_class(scored + skipped / speedup_);
+  v.score = mpq_class(p.score + mpq_class(big(whole_score_)));
+  return false;
+}
+
 verdict witness_check::reached(std::string_view answer) const {
   std::string why = failure_;
   if (ok_ && (speedup_ < 1 || target_ < 1)) {
@@ -171,31 +210,35 @@ verdict witness_check::reached(std::string_view answer) const {
   } else if (ok_ && rows_ == 0) {
     why = "the witness has no rows";
   }
-  if (!why.empty()) return verdict{false, std::move(why), 0, 0};
-  const part_sums p = parts();
-  mpq_class scored = p.scored + mpq_class(big(whole_scored_));
-  mpq_class skipped = p.skipped + mpq_class(big(whole_skipped_));
   verdict v;
-  v.time = scored + skipped / speedup_;
-  v.score = p.score + mpq_class(big(whole_score_));
+  small_sums s{};
+  const bool small = speedup_ >= 1 && sums(v, s);
+  if (!why.empty()) {
+    v.ok = false;
+    v.failure = std::move(why);
+    return v;
+  }
+  __int128 n_answer = 0;
+  if (small && answer_units(answer, n_answer) && close_enough(s, n_answer)) return v;
   mpq_class a;
   if (!parse_answer(answer, a)) {
     v.ok = false;
     v.failure = "the answer is not a finite time";
     return v;
   }
+  const mpq_class time = v.time.to_mpq(), score = v.score.to_mpq();
   const mpq_class slack = rounding_slack(a);
-  const mpq_class shortfall = v.score < target_ ? mpq_class(target_ - v.score) : mpq_class(0);
+  const mpq_class shortfall = score < target_ ? mpq_class(target_ - score) : mpq_class(0);
   const mpq_class late = min_rate_ > 0 ? mpq_class(shortfall / min_rate_) : mpq_class(0);
-  if (!reaches(v.score, target_)) {
+  if (!reaches(score, target_)) {
     v.ok = false;
-    v.failure = "score " + str(v.score) + " does not reach the target " + std::to_string(target_);
-  } else if (v.time > a + slack) {
+    v.failure = "score " + str(score) + " does not reach the target " + std::to_string(target_);
+  } else if (time > a + slack) {
     v.ok = false;
-    v.failure = "the schedule takes " + str(v.time) + ", more than the answer " + str(a);
-  } else if (a > v.time + late + slack) {
+    v.failure = "the schedule takes " + str(time) + ", more than the answer " + str(a);
+  } else if (a > time + late + slack) {
     v.ok = false;
-    v.failure = "the answer " + str(a) + " lies past the schedule's time " + str(v.time);
+    v.failure = "the answer " + str(a) + " lies past the schedule's time " + str(time);
   }
   return v;
 }
@@ -203,38 +246,29 @@ verdict witness_check::reached(std::string_view answer) const {
 // With S >= T nothing falls short, so reached() passes when |t - A| <= tol · max(|A|, 1); the
 // double tol = 1e-9 exceeds 2^-30, so |t - A| <= max(|A|, 1) / 2^30 is enough. With A = N / 10^15
 // and t = n / d: |n · 10^15 - N · d| · 2^30 <= max(|N|, 10^15) · d. Any overflow answers false.
+bool witness_check::close_enough(const small_sums& s, __int128 n_answer) const {
+  if (s.score < __int128{target_} * s.den) return false;  // S < T: ask the exact check
+  constexpr __int128 units = 1000000000000000;            // 10^15
+  __int128 x = 0, y = 0, diff = 0, limit = 0;
+  if (__builtin_mul_overflow(s.t_num, units, &x) || __builtin_mul_overflow(n_answer, s.t_den, &y) ||
+      __builtin_sub_overflow(x, y, &diff)) {
+    return false;
+  }
+  const __int128 magnitude = n_answer < 0 ? -n_answer : n_answer;
+  if (__builtin_mul_overflow(magnitude < units ? units : magnitude, s.t_den, &limit)) return false;
+  const __int128 off = diff < 0 ? -diff : diff;
+  return off <= (limit >> 30);
+}
+
 bool witness_check::reached_quickly(std::string_view answer) const {
   __int128 n_answer = 0;
   return answer_units(answer, n_answer) && reached_quickly(n_answer);
 }
 
 bool witness_check::reached_quickly(__int128 n_answer) const {
-  if (!ok_ || speedup_ < 1 || target_ < 1 || rows_ == 0 || earlier_parts_) return false;
-  // t = (whole_scored · K · den + whole_skipped · den + scored · K + skipped) / (K · den), and
-  // S = (whole_score · den + scored · rate) / den.
-  const part_row p = has_part_ ? part_ : part_row{0, 0, 1, 0};
-  const __int128 k = speedup_;
-  __int128 t_num = 0, t_den = 0, s_num = 0, x = 0, y = 0;
-  if (__builtin_mul_overflow(k, __int128{p.den}, &t_den) ||
-      __builtin_mul_overflow(whole_scored_, t_den, &x) ||
-      __builtin_mul_overflow(whole_skipped_, __int128{p.den}, &y) ||
-      __builtin_add_overflow(x, y, &t_num) ||
-      __builtin_add_overflow(t_num, __int128{p.scored} * k + p.skipped, &t_num) ||
-      __builtin_mul_overflow(whole_score_, __int128{p.den}, &x) ||
-      __builtin_add_overflow(x, __int128{p.scored} * p.rate, &s_num)) {
-    return false;
-  }
-  if (s_num < __int128{target_} * p.den) return false;  // S < T: ask reached()
-  constexpr __int128 units = 1000000000000000;          // 10^15
-  __int128 diff = 0, limit = 0;
-  if (__builtin_mul_overflow(t_num, units, &x) || __builtin_mul_overflow(n_answer, t_den, &y) ||
-      __builtin_sub_overflow(x, y, &diff)) {
-    return false;
-  }
-  const __int128 magnitude = n_answer < 0 ? -n_answer : n_answer;
-  if (__builtin_mul_overflow(magnitude < units ? units : magnitude, t_den, &limit)) return false;
-  const __int128 off = diff < 0 ? -diff : diff;
-  return off <= (limit >> 30);
+  if (!ok_ || speedup_ < 1 || target_ < 1 || rows_ == 0) return false;
+  small_sums s{};
+  return sums_in_128(s) && close_enough(s, n_answer);
 }
 
 // S < T with T - S >= max(|S|, |T|, 1) / 2^29, above the tolerance since the double 1e-9 is
@@ -250,16 +284,18 @@ bool witness_check::unreachable_quickly(std::string_view answer) const {
 
 verdict witness_check::unreachable(std::string_view answer) const {
   verdict v;
-  v.score = mpq_class(big(case_score_));
+  v.score = exact_number::fraction(case_score_, 1);
+  if (unreachable_quickly(answer)) return v;
+  const mpq_class score(big(case_score_));
   if (rows_ != 0) {
     v.ok = false;
     v.failure = "an answer of -1 has no schedule";
   } else if (answer != "-1.000000000000000\n") {
     v.ok = false;
     v.failure = "the answer is not -1";
-  } else if (reaches(v.score, target_)) {
+  } else if (reaches(score, target_)) {
     v.ok = false;
-    v.failure = "the whole case scores " + str(v.score) + ", which reaches the target " +
+    v.failure = "the whole case scores " + str(score) + ", which reaches the target " +
                 std::to_string(target_) + ", yet the answer is -1";
   }
   return v;

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "explain/exact_number.h"
 #include "timeline/segment.h"
 
 namespace vesqor::explain {
@@ -41,8 +42,10 @@ struct witness_row {
 struct verdict {
   bool ok = true;
   std::string failure;  // the first condition that failed
-  mpq_class time;       // the witness's time (reached) or 0
-  mpq_class score;      // its score, or the whole case's score for an answer of -1
+  exact_number time;    // the witness's time, scored + skipped / K (reached), or 0
+  exact_number score;   // its score, or the whole case's score for an answer of -1
+  exact_number scored;  // the lengths it scores and skips (reached), or 0
+  exact_number skipped;
 };
 
 // Fed every segment of the case in order, with the witness's row for it or null once the witness
@@ -90,7 +93,18 @@ class witness_check {
     void add(const part_row& r);
   };
 
+  // The sums over the rows as fractions of one denominator, in 128 bits: time = t_num / t_den.
+  struct small_sums {
+    __int128 scored, skipped, score, den, t_num, t_den;
+  };
+
   std::string at() const;
+  // False when a sum does not fit in 128 bits or more than one row is fractional.
+  bool sums_in_128(small_sums& s) const;
+  // The answer of n_answer · 10^-15 is within max(|A|, 1) / 2^30 of the time, and S >= T.
+  bool close_enough(const small_sums& s, __int128 n_answer) const;
+  // Fills in the verdict's sums, exactly; true when s holds them in 128 bits.
+  bool sums(verdict& v, small_sums& s) const;
   void fail(std::string why);
   void add_row(const timeline_segment& truth, const witness_row& row);
   // The sums of every fractional row (the kept one included).

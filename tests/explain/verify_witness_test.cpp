@@ -155,5 +155,25 @@ TEST(VerifyWitness, MinusOneNeedsTheWholeCaseBelowTheTarget) {
   EXPECT_FALSE(with_rows.unreachable_quickly("-1.000000000000000\n"));
 }
 
+// Printed answers, short and past 128 bits, read as the decimal they write.
+TEST(VerifyWitness, AnswersReadExactly) {
+  const std::string cases[] = {"0.000000000000000\n", "-0.000000000000001\n", "4.666666666666667\n",
+                               "123456789012345678.900000000000001\n",
+                               "-98765432109876543210987654321.000000000000005\n"};
+  for (const std::string& text : cases) {
+    std::string digits = text.substr(0, text.size() - 1);
+    digits.erase(digits.find('.'), 1);
+    mpq_class want(mpz_class(digits, 10), mpz_class("1000000000000000", 10));
+    want.canonicalize();
+    mpq_class got(7);
+    ASSERT_TRUE(parse_answer(text, got)) << text;
+    EXPECT_EQ(got.get_str(), want.get_str()) << text;  // the same value, in lowest terms
+  }
+  mpq_class ignored;
+  for (const char* bad : {"-1\n", "1.5\n", "inf\n", "1.00000000000000x\n", ".000000000000000\n"}) {
+    EXPECT_FALSE(parse_answer(bad, ignored)) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace vesqor::explain
