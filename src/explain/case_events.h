@@ -56,4 +56,16 @@ inline std::string failure(const case_end& e) {
   return e.v.ok ? "bound: " + e.bound.failure : e.v.failure;
 }
 
+// A report of the explanation: the text, the JSON lines or the library's record of a test case.
+// It sees the witness only through these events.
+class case_report {
+ public:
+  virtual void begin(const case_start& c) = 0;
+  virtual void row(const case_row& r) = 0;
+  virtual void end(const case_start& c, const case_end& e) = 0;
+
+ protected:
+  ~case_report() = default;
+};
+
 }  // namespace vesqor::explain

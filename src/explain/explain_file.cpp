@@ -46,29 +46,22 @@ const char* status_name(case_status s) {
 
 namespace {
 
-// The reports the options ask for; each hears every event.
+// What hears the events of a test case: the report the options ask for (none where only the
+// summary is printed) and the picture.
 struct reports {
-  text_report* text;
-  json_report* json;
-  record_report* record;
+  case_report* report;
   svg_picture* svg;
 
   void begin(const case_start& c) {
-    if (text) text->begin(c);
-    if (json) json->begin(c);
-    if (record) record->begin(c);
+    if (report) report->begin(c);
     if (svg) svg->begin(c);
   }
   void row(const case_row& r) {
-    if (text) text->row(r);
-    if (json) json->row(r);
-    if (record) record->row(r);
+    if (report) report->row(r);
     if (svg) svg->row(r);
   }
   void end(const case_start& c, const case_end& e) {
-    if (text) text->end(c, e);
-    if (json) json->end(c, e);
-    if (record) record->end(c, e);
+    if (report) report->end(c, e);
     if (svg) svg->end(c, e);
   }
 };
@@ -420,8 +413,8 @@ void finish_case(const case_source& src, case_start& c, first_pass& p, reports& 
   // The numbers may have been cut short: neither checked nor counted, and the caller ends the run.
   if (src.in.error() != 0) return;
   e.checked = checked;
-  // Without a report that shows the exact values, the quick checks settle most cases.
-  const bool quick = out.text == nullptr && out.json == nullptr && out.record == nullptr;
+  // Without a report, which would show the exact values, the quick checks settle most cases.
+  const bool quick = out.report == nullptr;
   if (reached) {
     __int128 units = 0;  // the answer in 10^-15, read once for both quick checks
     const bool in_units = quick && answer_units(c.answer, units);
@@ -452,7 +445,7 @@ void explain_again(const case_source& src, const case_start& c, text_report& tex
   case_start again = c;
   kept_buffers kept;
   first_pass p(kept, c.header);
-  reports only_text{&text, nullptr, nullptr, nullptr};
+  reports only_text{&text, nullptr};
   explain_totals ignored;
   const auto replay = [&](sweep_pass& s) {
     src.play(s);
@@ -464,15 +457,20 @@ void explain_again(const case_source& src, const case_start& c, text_report& tex
   }
 }
 
+// The report the options ask for; none where only the summary is printed.
+case_report* chosen_report(const explain_options& opt, text_report& text, json_report& json) {
+  if (opt.record != nullptr) return opt.record;
+  if (opt.json) return &json;
+  return opt.summary ? nullptr : &text;
+}
+
 }  // namespace
 
 explain_totals explain_input(input_passes& in, const explain_options& opt, out_buffer& out,
                              svg_picture* svg, uint64_t max_segments) {
   text_report text(out, opt.full);
   json_report json(out);
-  const bool written = opt.record == nullptr;
-  reports rep{written && !opt.json && !opt.summary ? &text : nullptr,
-              written && opt.json ? &json : nullptr, opt.record, svg};
+  reports rep{chosen_report(opt, text, json), svg};
   case_size size(max_segments);
   case_tape tape(opt.kept_calls);
   kept_buffers kept;

@@ -8,13 +8,13 @@
 
 namespace vesqor::explain {
 
-class json_report {
+class json_report final : public case_report {
  public:
   explicit json_report(out_buffer& out) : out_(out) {}
 
-  void begin(const case_start& c);
-  void row(const case_row& r);
-  void end(const case_start& c, const case_end& e);
+  void begin(const case_start& c) override;
+  void row(const case_row& r) override;
+  void end(const case_start& c, const case_end& e) override;
   void refused(const case_start& c);
 
  private:

@@ -7,13 +7,13 @@
 
 namespace vesqor::explain {
 
-class record_report {
+class record_report final : public case_report {
  public:
   explicit record_report(vesqor::explanation& out) : out_(out) {}
 
-  void begin(const case_start& c);
-  void row(const case_row& r);
-  void end(const case_start& c, const case_end& e);
+  void begin(const case_start& c) override;
+  void row(const case_row& r) override;
+  void end(const case_start& c, const case_end& e) override;
 
  private:
   vesqor::explanation& out_;

@@ -11,14 +11,14 @@
 
 namespace vesqor::explain {
 
-class text_report {
+class text_report final : public case_report {
  public:
   // full: one line per segment instead of one per run.
   text_report(out_buffer& out, bool full) : out_(out), full_(full) {}
 
-  void begin(const case_start& c);
-  void row(const case_row& r);
-  void end(const case_start& c, const case_end& e);
+  void begin(const case_start& c) override;
+  void row(const case_row& r) override;
+  void end(const case_start& c, const case_end& e) override;
   void refused(const case_start& c);
 
  private:
