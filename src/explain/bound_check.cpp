@@ -15,16 +15,6 @@ namespace {
 
 using i128 = __int128;
 
-mpz_class wide(i128 v) {
-  if (v == static_cast<long>(v)) return static_cast<long>(v);
-  const bool negative = v < 0;
-  const unsigned __int128 m = negative ? -static_cast<unsigned __int128>(v) : v;
-  mpz_class r = static_cast<unsigned long>(m >> 64);
-  r <<= 64;
-  r += static_cast<unsigned long>(m & ~0UL);
-  return negative ? mpz_class(-r) : r;
-}
-
 bool within(i128 v, int bits) {
   const i128 limit = i128{1} << bits;
   return -limit < v && v < limit;

@@ -26,6 +26,16 @@ inline __int128 gcd_of(__int128 a, __int128 b) {
   return a;
 }
 
+// A 128-bit integer as a GMP integer.
+inline mpz_class wide(__int128 v) {
+  if (v == static_cast<long>(v)) return static_cast<long>(v);
+  const unsigned __int128 u = v < 0 ? -static_cast<unsigned __int128>(v) : v;
+  mpz_class z(static_cast<unsigned long>(u >> 64));
+  z <<= 64;
+  z += static_cast<unsigned long>(u);
+  return v < 0 ? mpz_class(-z) : z;
+}
+
 class exact_number {
  public:
   exact_number(long v = 0) : num_(v) {}  // NOLINT: an integer is an exact number
@@ -81,14 +91,6 @@ class exact_number {
   }
 
  private:
-  static mpz_class wide(__int128 v) {
-    const unsigned __int128 u = v < 0 ? -static_cast<unsigned __int128>(v) : v;
-    mpz_class z(static_cast<unsigned long>(u >> 64));
-    z <<= 64;
-    z += static_cast<unsigned long>(u);
-    return v < 0 ? mpz_class(-z) : z;
-  }
-
   bool small_ = true;
   __int128 num_ = 0, den_ = 1;            // when small_
   std::shared_ptr<const mpq_class> big_;  // when not: null while small, so nothing allocates

@@ -32,14 +32,6 @@ bool reaches(const mpq_class& score, int32_t target) {
   return t - score < tolerance() * scale;
 }
 
-mpz_class big(__int128 v) {
-  const unsigned __int128 u = v < 0 ? -static_cast<unsigned __int128>(v) : v;
-  mpz_class z(static_cast<unsigned long>(u >> 64));
-  z <<= 64;
-  z += static_cast<unsigned long>(u);
-  return v < 0 ? mpz_class(-z) : z;
-}
-
 std::string str(const mpq_class& q) {
   return q.get_str();
 }
@@ -194,12 +186,12 @@ bool witness_check::sums(verdict& v, small_sums& s) const {
     return true;
   }
   const part_sums p = parts();
-  const mpq_class scored = p.scored + mpq_class(big(whole_scored_));
-  const mpq_class skipped = p.skipped + mpq_class(big(whole_skipped_));
+  const mpq_class scored = p.scored + mpq_class(wide(whole_scored_));
+  const mpq_class skipped = p.skipped + mpq_class(wide(whole_skipped_));
   v.scored = scored;
   v.skipped = skipped;
   v.time = mpq_class(scored + skipped / speedup_);
-  v.score = mpq_class(p.score + mpq_class(big(whole_score_)));
+  v.score = mpq_class(p.score + mpq_class(wide(whole_score_)));
   return false;
 }
 
@@ -286,7 +278,7 @@ verdict witness_check::unreachable(std::string_view answer) const {
   verdict v;
   v.score = exact_number::fraction(case_score_, 1);
   if (unreachable_quickly(answer)) return v;
-  const mpq_class score(big(case_score_));
+  const mpq_class score(wide(case_score_));
   if (rows_ != 0) {
     v.ok = false;
     v.failure = "an answer of -1 has no schedule";
