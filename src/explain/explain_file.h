@@ -1,8 +1,8 @@
 // Explains the test cases of an input: for each, the solver's answer, the witness schedule behind
-// it and the exact check, as text or JSON, and optionally a picture of one case.
+// it, the optimality bound and their exact checks, as text or JSON, and optionally a picture.
 // Cost: one read of the input and one sweep, plus reads and a replay only where needed (see
-// explain_file.cpp); memory the sweep's heap, 1 bit per segment and a test case of up to 2^16
-// calls.
+// explain_file.cpp); memory the sweep's heap, 2 bits per segment, the bound's prices and a test
+// case of up to 2^16 calls.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +36,7 @@ struct explain_totals {
   int read_error = 0;       // errno of a failed read: the run ended before the end of the input
 };
 
-// Reads the input through its three passes. The picture, when given, is of test case only_case.
+// Reads the input once, each test case through its passes. The picture, when given, is of test case only_case.
 // max_segments is the solver's limit per test case (solver/heap_limit.h). A read error ends the
 // run without any text of the test case it fell in: only test cases read in full are explained.
 explain_totals explain_input(input_passes& in, const explain_options& opt, out_buffer& out,
