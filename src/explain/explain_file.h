@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "explain/input_passes.h"
-#include "explain/out_buffer.h"
+#include "explain/report/out_buffer.h"
 
 namespace vesqor::explain {
 
@@ -36,9 +36,10 @@ struct explain_totals {
   int read_error = 0;       // errno of a failed read: the run ended before the end of the input
 };
 
-// Reads the input once, each test case through its passes. The picture, when given, is of test case only_case.
-// max_segments is the solver's limit per test case (solver/heap_limit.h). A read error ends the
-// run without any text of the test case it fell in: only test cases read in full are explained.
+// Reads the input once, each test case through its passes. The picture, when given, is of test case
+// only_case. max_segments is the solver's limit per test case (solver/heap_limit.h). A read error
+// ends the run without any text of the test case it fell in: only test cases read in full are
+// explained.
 explain_totals explain_input(input_passes& in, const explain_options& opt, out_buffer& out,
                              svg_picture* svg, uint64_t max_segments);
 

@@ -12,7 +12,7 @@
 #include "cli/parse_number.h"
 #include "cli/progress_line.h"
 #include "explain/explain_file.h"
-#include "explain/svg_picture.h"
+#include "explain/report/svg_picture.h"
 #include "solver/heap_limit.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "explain/explain_file.h"
 #include "explain/input_passes.h"
-#include "explain/out_buffer.h"
-#include "explain/record_report.h"
+#include "explain/report/out_buffer.h"
+#include "explain/report/record_report.h"
 #include "vesqor/vesqor.h"
 
 namespace vesqor {

@@ -1,7 +1,7 @@
 // The lower bound on its own: the worked example's prices and L* = 14/3, the sweep's prices
 // giving exactly the oracle's optimum on random small cases, random falling prices never above
 // it, and each malformed price list rejected.
-#include "explain/bound_check.h"
+#include "explain/witness/bound_check.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "explain/price_recorder.h"
+#include "explain/witness/price_recorder.h"
 #include "oracle/case_gen.h"
 #include "oracle/oracle.h"
 #include "solver/sweep_impl.h"

@@ -4,7 +4,7 @@
 
 #include "driver/run_cases.h"
 #include "explain/input_passes.h"
-#include "explain/out_buffer.h"
+#include "explain/report/out_buffer.h"
 #include "input/int_reader.h"
 #include "output/answer_writer.h"
 

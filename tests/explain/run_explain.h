@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "explain/explain_file.h"
-#include "explain/svg_picture.h"
+#include "explain/report/svg_picture.h"
 
 namespace vesqor::explain_test {
 

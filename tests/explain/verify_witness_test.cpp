@@ -2,7 +2,7 @@
 // one unit in any field of any row, or by a row dropped, added or moved, or with a wrong answer,
 // is rejected. Also the -1 answers and the two tolerance cases. The quick checks never pass a
 // witness the exact check rejects.
-#include "explain/verify_witness.h"
+#include "explain/witness/verify_witness.h"
 
 #include <gtest/gtest.h>
 

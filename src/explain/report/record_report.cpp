@@ -1,9 +1,9 @@
 // Filling an explanation from a test case's events, with the values json_report writes. O(1) per
 // segment; held against vesqor-explain --json in tests/python/test_explain.py.
-#include "explain/record_report.h"
+#include "explain/report/record_report.h"
 
-#include "explain/case_fields.h"
-#include "explain/number_text.h"
+#include "explain/report/case_fields.h"
+#include "explain/witness/number_text.h"
 
 namespace vesqor::explain {
 

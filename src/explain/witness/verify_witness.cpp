@@ -1,10 +1,10 @@
 // The witness check: row-by-row comparison with the case's segments, then the exact sums.
 // O(1) per segment: rows of whole lengths add into integers, split rows into fractions.
-#include "explain/verify_witness.h"
+#include "explain/witness/verify_witness.h"
 
 #include <utility>
 
-#include "explain/number_text.h"
+#include "explain/witness/number_text.h"
 
 namespace vesqor::explain {
 

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "explain/exact_number.h"
+#include "explain/witness/exact_number.h"
 #include "timeline/segment.h"
 
 namespace vesqor::explain {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "explain/number_text.h"
-#include "explain/verify_witness.h"
+#include "explain/witness/number_text.h"
+#include "explain/witness/verify_witness.h"
 #include "solver/wrapping.h"
 #include "timeline/segment.h"
 

@@ -2,7 +2,7 @@
 // JSON line says, field by field. O(1) per segment, plus the schedule's rows kept in memory.
 #pragma once
 
-#include "explain/case_events.h"
+#include "explain/witness/case_events.h"
 #include "vesqor/vesqor.h"
 
 namespace vesqor::explain {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "explain/verify_witness.h"
-#include "explain/witness_recorder.h"
+#include "explain/witness/verify_witness.h"
+#include "explain/witness/witness_recorder.h"
 #include "timeline/segment.h"
 
 namespace vesqor::explain {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "explain/bound_check.h"
-#include "explain/verify_witness.h"
-#include "explain/witness_recorder.h"
-#include "explain/witness_rows.h"
+#include "explain/witness/bound_check.h"
+#include "explain/witness/verify_witness.h"
+#include "explain/witness/witness_recorder.h"
+#include "explain/witness/witness_rows.h"
 #include "input/read_case.h"
 
 namespace vesqor::explain {

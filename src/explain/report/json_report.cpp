@@ -1,12 +1,12 @@
 // JSON writing for explained test cases: numbers as JSON integers, exact fractions and extended
 // values as strings, text escaped. O(1) per segment.
-#include "explain/json_report.h"
+#include "explain/report/json_report.h"
 
 #include <cstdio>
 #include <string>
 
-#include "explain/case_fields.h"
-#include "explain/number_text.h"
+#include "explain/report/case_fields.h"
+#include "explain/witness/number_text.h"
 
 namespace vesqor::explain {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "explain/price_recorder.h"
+#include "explain/witness/price_recorder.h"
 #include "solver/sweep.h"
 
 namespace vesqor::explain {

@@ -3,8 +3,8 @@
 // with its prices, and the check. O(1) per segment; the schema is in docs/explain.md.
 #pragma once
 
-#include "explain/case_events.h"
-#include "explain/out_buffer.h"
+#include "explain/report/out_buffer.h"
+#include "explain/witness/case_events.h"
 
 namespace vesqor::explain {
 

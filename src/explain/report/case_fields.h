@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "explain/case_events.h"
+#include "explain/witness/case_events.h"
 
 namespace vesqor::explain {
 

@@ -2,12 +2,12 @@
 // integers over its run's fixed denominator, and the active sums kept with one bucket per run.
 // O(1) per segment plus a search over the runs, O(log M), for each active one; L* in GMP only
 // where asked for, the quick verdict in 128 bits, O(M).
-#include "explain/bound_check.h"
+#include "explain/witness/bound_check.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "explain/verify_witness.h"
+#include "explain/witness/verify_witness.h"
 
 namespace vesqor::explain {
 

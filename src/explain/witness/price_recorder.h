@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "explain/bound_check.h"
+#include "explain/witness/bound_check.h"
 #include "solver/sweep.h"
 
 namespace vesqor::explain {

@@ -1,7 +1,7 @@
 // Drawing of the SVG picture: stretches are added to pixel-column bins as the segments stream
 // by; each column shows the share of each look, equal adjacent columns merge into one rectangle,
 // and rectangles of one colour share one path. O(1) per segment plus O(columns).
-#include "explain/svg_picture.h"
+#include "explain/report/svg_picture.h"
 
 #include <algorithm>
 #include <cmath>

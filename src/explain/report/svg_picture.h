@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "explain/case_events.h"
+#include "explain/witness/case_events.h"
 
 namespace vesqor::explain {
 

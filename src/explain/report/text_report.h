@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "explain/case_events.h"
-#include "explain/out_buffer.h"
+#include "explain/report/out_buffer.h"
+#include "explain/witness/case_events.h"
 
 namespace vesqor::explain {
 

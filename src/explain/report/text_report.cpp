@@ -1,11 +1,11 @@
 // Text layout of an explained test case: a header line with the answer, one table line per run
 // of segments (or per segment with --full), then time, score and check. O(1) per segment.
-#include "explain/text_report.h"
+#include "explain/report/text_report.h"
 
 #include <array>
 #include <string_view>
 
-#include "explain/number_text.h"
+#include "explain/witness/number_text.h"
 #include "timeline/segment.h"
 
 namespace vesqor::explain {

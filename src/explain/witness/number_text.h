@@ -12,7 +12,7 @@
 #include <numeric>
 #include <string>
 
-#include "explain/exact_number.h"
+#include "explain/witness/exact_number.h"
 #include "timeline/segment.h"
 
 namespace vesqor::explain {
