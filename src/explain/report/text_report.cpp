@@ -2,6 +2,7 @@
 // of segments (or per segment with --full), then time, score and check. O(1) per segment.
 #include "explain/report/text_report.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -104,12 +105,23 @@ bool below(const exact_number& q, int32_t target) {
   return q.small() ? q.num() < __int128{target} * q.den() : q.to_mpq() < target;
 }
 
+// Where the score falls short of T within the tolerance: how far the answer lies past the
+// schedule's end, when it does.
+void append_late(std::string& s, const std::string& answer_line, const exact_number& time) {
+  mpq_class answer;
+  if (!parse_answer(answer_line, answer) || !(answer > time.to_mpq())) return;
+  s += "  the score falls short of the target within the tolerance; the answer also counts "
+       "the time to score the rest, and lies ";
+  append_approx(s, mpq_class(answer - time.to_mpq()).get_d());
+  s += " after the schedule's end\n";
+}
+
 // What the lower bound shows: no schedule reaching T sooner, or that none reaches T itself.
 void append_bound(std::string& s, const case_start& c, const bound_verdict& b) {
   const size_t n = c.prices.size();
   if (b.finite) {
     s += "no schedule reaches the target before ";
-    s += b.value.get_str();
+    append_fraction(s, b.value);
     s += " (";
     append_int(s, n);
     s += n == 1 ? " price)" : " prices)";
@@ -131,7 +143,11 @@ struct column {
 constexpr column columns[] = {{11, true, " "}, {9, true, " "},  {11, false, " "}, {11, false, "  "},
                               {10, true, " "}, {36, true, " "}, {11, false, "  "}};
 
-// Appends what put writes to the line as a cell of column i: padded to its width, then its gap.
+// Spaces enough for the padding and gap of any cell, appended in one go.
+constexpr std::string_view spaces = "                                        ";
+
+// Appends what put writes to the line as a cell of column i: padded to its width, then its gap
+// (spaces, as the padding of a left-aligned cell).
 template <class Put>
 void append_cell(std::string& line, size_t i, Put put) {
   const size_t at = line.size();
@@ -139,10 +155,10 @@ void append_cell(std::string& line, size_t i, Put put) {
   const size_t n = line.size() - at;
   const size_t fill = n < columns[i].width ? columns[i].width - n : 0;
   if (columns[i].left_aligned) {
-    line.append(fill, ' ');
-  } else {
-    line.insert(at, fill, ' ');
+    line.append(spaces.data(), fill + columns[i].gap.size());
+    return;
   }
+  line.insert(at, fill, ' ');
   line += columns[i].gap;
 }
 
@@ -155,10 +171,18 @@ auto text_cell(std::string_view t) {
   return [t](std::string& s) { s += t; };
 }
 
-// Appends an integer as the right-aligned cell of column i.
+// Appends an integer as the right-aligned cell of column i, with its gap, in one append.
 void append_int_cell(std::string& line, size_t i, __int128 v) {
-  append_int_right(line, v, columns[i].width);
-  line += columns[i].gap;
+  char buf[96];
+  char* const digits_end = buf + 48;
+  char* const p = int_chars(digits_end, v);
+  const size_t n = static_cast<size_t>(digits_end - p);
+  const size_t fill = n < columns[i].width ? columns[i].width - n : 0;  // at most 11
+  char* const first = p - fill;
+  std::fill(first, p, ' ');
+  const size_t gap = columns[i].gap.size();
+  std::fill(digits_end, digits_end + gap, ' ');
+  line.append(first, fill + n + gap);
 }
 
 // A table line: segments, items, start, end, rates, fate and length as cells 0 to 6; time last.
@@ -363,14 +387,7 @@ void text_report::end(const case_start& c, const case_end& e) {
     s += " of the target ";
     append_int(s, h.target);
     s += '\n';
-    mpq_class answer;
-    if (e.v.ok && below(e.v.score, h.target) && parse_answer(c.answer, answer) &&
-        answer > e.v.time.to_mpq()) {
-      s += "  the score falls short of the target within the tolerance; the answer also counts "
-           "the time to score the rest, and lies ";
-      append_approx(s, mpq_class(answer - e.v.time.to_mpq()).get_d());
-      s += " after the schedule's end\n";
-    }
+    if (e.v.ok && below(e.v.score, h.target)) append_late(s, c.answer, e.v.time);
     s += "  set by ";
     append_step(s, c, e);
     s += '\n';

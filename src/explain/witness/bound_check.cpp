@@ -1,7 +1,8 @@
 // The lower-bound check: the runs validated once, then per segment the bound LB_s in 128-bit
 // integers over its run's fixed denominator, and the active sums kept with one bucket per run.
-// O(1) per segment plus a search over the runs, O(log M), for each active one; L* in GMP only
-// where asked for, the quick verdict in 128 bits, O(M).
+// O(1) per segment plus a search over the runs, O(log M), for each active one; L* only where
+// asked for, in 128 bits where the runs' values fit (GMP otherwise), the quick verdict in 128 bits,
+// O(M).
 #include "explain/witness/bound_check.h"
 
 #include <algorithm>
@@ -194,12 +195,45 @@ mpq_class bound_check::run_value(size_t j) const {
   return value;
 }
 
+// Run j's least LB_s as (u b + v K) / (K b), unreduced; false where it does not fit in 128 bits.
+bool bound_check::run_value_128(size_t j, i128& num, i128& den) const {
+  const run_state& run = state_[j];
+  const int64_t b = runs_[j].den;
+  if (!within(run.best_u, 63) || !within(run.best_v, 95)) return false;
+  num = run.best_u * b + run.best_v * speedup_;
+  den = i128{speedup_} * b;
+  return true;
+}
+
+// L* as the least of the runs' values in 128-bit integers, compared by cross products; false
+// where a value or a product does not fit, and GMP must find it.
+bool bound_check::value_in_128() {
+  bool first = true;
+  i128 num = 0, den = 1;
+  for (size_t j = 0; j < state_.size(); ++j) {
+    if (!state_[j].has_best) continue;
+    i128 n = 0, d = 1, x = 0, y = 0;
+    if (!run_value_128(j, n, d)) return false;
+    if (!first && (__builtin_mul_overflow(n, den, &x) || __builtin_mul_overflow(num, d, &y))) {
+      return false;
+    }
+    if (first || x < y) {
+      num = n;
+      den = d;
+    }
+    first = false;
+  }
+  exact_number::fraction(num, den).to_mpq(verdict_.value);
+  return true;
+}
+
 const bound_verdict& bound_check::lower_bound() {
   finish();
   if (!verdict_.ok) {
     verdict_.value = 0;
   } else if (verdict_.finite && !valued_) {
     valued_ = true;
+    if (value_in_128()) return verdict_;
     bool first = true;
     for (size_t j = 0; j < state_.size(); ++j) {
       if (!state_[j].has_best) continue;
@@ -213,8 +247,9 @@ const bound_verdict& bound_check::lower_bound() {
 
 const bound_verdict& bound_check::result(std::string_view answer) {
   lower_bound();
+  // The quick verdict passes only where the exact comparison below does.
+  if (!verdict_.ok || !verdict_.finite || passes_quickly(answer)) return verdict_;
   mpq_class a;
-  if (!verdict_.ok || !verdict_.finite) return verdict_;
   if (!parse_answer(answer, a)) {
     fail("the answer is not a finite time");
   } else if (a > verdict_.value && a > verdict_.value + rounding_slack(a)) {

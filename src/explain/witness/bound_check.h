@@ -31,8 +31,9 @@
 //          = U/K + V/b,  U = P_s + (K - 1) L_act,  V = a (T - R_act) - l_s (a r_s - b)+,
 // for lambda = a/b. U and V are exact 128-bit integers for the inputs accepted (|V| < 2^127), so
 // each run's least LB_s is found with one fixed denominator b and no fraction reduced; only the
-// runs' minima are compared in GMP rationals, and only where the exact L* is wanted: the quick
-// verdict on the answer compares it with each run's least LB_s in 128-bit integers.
+// runs' minima are compared, and only where the exact L* is wanted: by 128-bit cross products
+// where they fit, in GMP rationals otherwise. The quick verdict on the answer compares it with
+// each run's least LB_s in 128-bit integers, and the exact one is asked only where it fails.
 #pragma once
 
 #include <gmpxx.h>
@@ -112,7 +113,9 @@ class bound_check {
   void activate(int32_t len, int32_t rate);  // joins the sums, and its bucket where it leaves
   void close_run();
   void finish();
-  mpq_class run_value(size_t j) const;                 // run j's least LB_s
+  mpq_class run_value(size_t j) const;  // run j's least LB_s
+  bool run_value_128(size_t j, __int128& num, __int128& den) const;
+  bool value_in_128();  // L* into verdict_.value, where 128 bits hold the runs' values
   bool run_passes(__int128 n_answer, size_t j) const;  // passes_quickly for run j alone
 
   int64_t speedup_ = 1;

@@ -28,6 +28,7 @@ class degeneracy {
   // One line per kind found, with how many segments show it and the first of them.
   std::vector<std::string> reasons() const {
     std::vector<std::string> out;
+    if (!found()) return out;
     if (speedup_ < 1) {
       out.push_back("speed-up K = " + std::to_string(speedup_) +
                     " is below 1: skipped segments take infinite, undefined or negative time");
@@ -51,6 +52,12 @@ class degeneracy {
     uint32_t seq = 0;
     timeline_segment first{};
   };
+
+  // Whether anything makes the case degenerate.
+  bool found() const {
+    return speedup_ < 1 || target_ < 1 || wrapping_.count != 0 || negative_len_.count != 0 ||
+           negative_rate_.count != 0 || gains_.passed();
+  }
 
   static void note(kind& k, uint32_t seq, const timeline_segment& s) {
     if (k.count++ == 0) {

@@ -26,6 +26,20 @@ inline __int128 gcd_of(__int128 a, __int128 b) {
   return a;
 }
 
+// num / den brought to lowest terms, den > 0; in 64-bit divisions where both fit (a 128-bit
+// division is a call).
+inline void reduce(__int128& num, __int128& den) {
+  const __int128 g = gcd_of(num < 0 ? -num : num, den);
+  if (g <= 1) return;
+  if (num >= INT64_MIN && num <= INT64_MAX && den <= INT64_MAX) {
+    num = static_cast<int64_t>(num) / static_cast<int64_t>(g);
+    den = static_cast<int64_t>(den) / static_cast<int64_t>(g);
+    return;
+  }
+  num /= g;
+  den /= g;
+}
+
 // A 128-bit integer as a GMP integer.
 inline mpz_class wide(__int128 v) {
   if (v == static_cast<long>(v)) return static_cast<long>(v);
@@ -45,9 +59,9 @@ class exact_number {
   // num / den, den > 0, brought to lowest terms.
   static exact_number fraction(__int128 num, __int128 den) {
     exact_number q;
-    const __int128 g = gcd_of(num < 0 ? -num : num, den);
-    q.num_ = g > 1 ? num / g : num;
-    q.den_ = g > 1 ? den / g : den;
+    q.num_ = num;
+    q.den_ = den;
+    reduce(q.num_, q.den_);
     return q;
   }
 

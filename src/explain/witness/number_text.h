@@ -41,15 +41,6 @@ inline void append_int(std::string& s, __int128 v) {
   s.append(p, static_cast<size_t>(buf + sizeof buf - p));
 }
 
-// v in decimal, right-aligned in width characters.
-inline void append_int_right(std::string& s, __int128 v, size_t width) {
-  char buf[48];
-  const char* p = int_chars(buf + sizeof buf, v);
-  const size_t n = static_cast<size_t>(buf + sizeof buf - p);
-  if (n < width) s.append(width - n, ' ');
-  s.append(p, n);
-}
-
 inline std::string int_text(__int128 v) {
   std::string s;
   append_int(s, v);
@@ -58,11 +49,7 @@ inline std::string int_text(__int128 v) {
 
 // num / den in lowest terms; den > 0.
 inline void append_fraction(std::string& s, __int128 num, __int128 den) {
-  const __int128 g = gcd_of(num < 0 ? -num : num, den);
-  if (g > 1) {
-    num /= g;
-    den /= g;
-  }
+  reduce(num, den);
   append_int(s, num);
   if (den == 1) return;
   s += '/';
@@ -75,8 +62,24 @@ inline std::string fraction_text(__int128 num, __int128 den) {
   return s;
 }
 
+// q as GMP writes it ("n/d", or "n" for a whole number), without GMP's string where both fit in
+// 64 bits.
+inline void append_fraction(std::string& s, const mpq_class& q) {
+  if (!mpz_fits_slong_p(q.get_num_mpz_t()) || !mpz_fits_slong_p(q.get_den_mpz_t())) {
+    s += q.get_str();
+    return;
+  }
+  append_int(s, mpz_get_si(q.get_num_mpz_t()));
+  const long den = mpz_get_si(q.get_den_mpz_t());
+  if (den == 1) return;
+  s += '/';
+  append_int(s, den);
+}
+
 inline std::string fraction_text(const mpq_class& q) {
-  return q.get_str();
+  std::string s;
+  append_fraction(s, q);
+  return s;
 }
 
 inline void append_fraction(std::string& s, const exact_number& q) {
@@ -127,6 +130,10 @@ inline bool append_extended_fixed(std::string& s, long double v) {
   int whole = static_cast<int>(buf + sizeof buf - p);  // at most 20
   std::copy(p, p + whole, d);
   for (int n = whole; n < digits; ++n) {
+    if (frac == 0) {  // the rest are zeros, and nothing rounds
+      std::fill(d + n, d + digits, '0');
+      break;
+    }
     frac *= 10;
     d[n] = static_cast<char>('0' + static_cast<int>(frac >> shift));
     frac &= one - 1;
@@ -156,6 +163,7 @@ inline bool append_extended_fixed(std::string& s, long double v) {
 // for every NaN, as the answers write them.
 inline void append_extended(std::string& s, long double v) {
   if (std::isnan(v)) return void(s += "nan");
+  if (v == 0) return void(s += std::signbit(v) ? "-0" : "0");
   if (append_extended_fixed(s, v)) return;
   char buf[48];
   s.append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%.21Lg", v)));

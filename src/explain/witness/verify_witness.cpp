@@ -38,29 +38,37 @@ std::string str(const mpq_class& q) {
 
 }  // namespace
 
+namespace {
+
+// The decimal digits d into v (v · 10^size + d); false at anything but a digit.
+bool fold_digits(std::string_view d, uint64_t& v) {
+  for (const char c : d) {
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (digit > 9) return false;
+    v = v * 10 + digit;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool answer_units(std::string_view text, __int128& out) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   const bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
-  const size_t point = text.find('.');
-  if (point == 0 || point == std::string_view::npos || text.size() - point != 16) return false;
-  if (text.size() > 36) return false;  // at most 35 digits: below 2^127
-  // The digits in 64-bit chunks of up to 18, each folded into v at once.
-  constexpr uint64_t chunk_end = 1000000000000000000;  // 10^18
-  __int128 v = 0;
-  uint64_t chunk = 0, scale = 1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (i == point) continue;
-    if (text[i] < '0' || text[i] > '9') return false;
-    chunk = chunk * 10 + static_cast<uint64_t>(text[i] - '0');
-    scale *= 10;
-    if (scale == chunk_end) {
-      v = v * scale + chunk;
-      chunk = 0;
-      scale = 1;
-    }
+  // At least one digit, the point, 15 digits; at most 35 digits: below 2^127.
+  if (text.size() < 17 || text.size() > 36 || text[text.size() - 16] != '.') return false;
+  const size_t whole = text.size() - 16;
+  // Up to 19 integer digits fold into 64 bits; a 20th goes before them.
+  const size_t high = whole > 19 ? whole - 19 : 0;
+  uint64_t first = 0, rest = 0, fraction = 0;
+  if (!fold_digits(text.substr(0, high), first) ||
+      !fold_digits(text.substr(high, whole - high), rest) ||
+      !fold_digits(text.substr(whole + 1), fraction)) {
+    return false;
   }
-  v = v * scale + chunk;
+  constexpr __int128 e15 = 1000000000000000, e19 = __int128{e15} * 10000;
+  const __int128 v = (first * e19 + rest) * e15 + fraction;
   out = negative ? -v : v;
   return true;
 }
