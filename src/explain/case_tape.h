@@ -29,11 +29,12 @@ bool heard_enough(const Sink& sink) {
 // past that it keeps nothing more and is not complete, and the case must be read again.
 class case_tape {
  public:
-  explicit case_tape(size_t limit) : limit_(limit) {}
+  explicit case_tape(size_t limit) : limit_(limit), room_(limit) {}
 
   void clear() {
     calls_.clear();
     complete_ = true;
+    room_ = limit_;
   }
   bool complete() const { return complete_; }
 
@@ -86,18 +87,20 @@ class case_tape {
     return uint64_t{static_cast<uint32_t>(e.b)} | uint64_t{static_cast<uint32_t>(e.c)} << 32;
   }
   [[gnu::always_inline]] void put(const entry& e) {
-    if (complete_ && calls_.size() < limit_) {
+    if (calls_.size() < room_) {
       calls_.push_back(e);
-    } else {
+    } else if (complete_) {
       overflow();
     }
   }
   [[gnu::noinline]] void overflow() {
     complete_ = false;
+    room_ = 0;
     calls_.clear();
   }
 
   size_t limit_;
+  size_t room_;  // limit_ while complete, then 0: nothing more is kept
   std::vector<entry> calls_;
   bool complete_ = true;
 };
