@@ -75,7 +75,7 @@ struct final_step_recorder {
   // A finish inside is formed only for a segment of rate other than 0, which the pass settles on
   // its own, so step_skips then counts the skips of its step alone.
   // Out of line: a step sets the answer rarely, and a small hook lets the sweep inline its partial
-  // skip instead of calling it (2% of the explanation's instructions on many small test cases).
+  // skip instead of calling it (1.5% of the explanation's instructions on many small test cases).
   template <class Candidate>
   [[gnu::noinline]] void improved(const Candidate& c) {
     const bool inside = c.kind == candidate_kind::finish_inside;
