@@ -2,7 +2,9 @@
 // segment count and its segments, each item normalised as it streams. O(1) per number read.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <span>
 
 #include "input/case_size.h"
 #include "input/int_reader.h"
@@ -17,8 +19,19 @@ struct case_header {
   int32_t target = 0;
 };
 
+// What the walk reads through: int_reader, or a reader that also looks at each number it reads
+// (vesqor-check's). read(out) reads out.size() numbers, 3 for a header or a segment and 2 for an
+// item line, and returns how many it read; once one has failed, failed() holds and every later
+// read reads none.
+template <class Reader>
+concept case_reader = requires(Reader& in, std::span<int32_t> out) {
+  { in.read(out) } -> std::same_as<size_t>;
+  { in.failed() } -> std::same_as<bool>;
+};
+
 // One read of three integers; false when any of them cannot be read (the input is exhausted).
-inline bool read_header(int_reader& in, case_header& h) {
+template <case_reader Reader>
+bool read_header(Reader& in, case_header& h) {
   int32_t v[3];
   if (in.read(v) != 3) return false;
   h = {v[0], v[1], v[2]};
@@ -52,8 +65,8 @@ struct ignore_segments {
 // one event, so a count of millions cut short costs no more than its file. The case_size bound
 // needs no further checks: each later item adds 2 x 0 segments to it, and it held after the last
 // count that was read.
-template <case_sink Sink>
-bool read_items(int_reader& in, case_size& size, int32_t item_count, Sink& sink) {
+template <case_reader Reader, case_sink Sink>
+bool read_items(Reader& in, case_size& size, int32_t item_count, Sink& sink) {
   for (int32_t i = 0; i < item_count; ++i) {
     int32_t counts[2] = {0, 0};
     in.read(counts);
