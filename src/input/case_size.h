@@ -22,14 +22,6 @@ class case_size {
   // Counts an item of m listed segments; false when m is negative or the bound passes the limit.
   bool add_item(int32_t m) { return m >= 0 && add(2 * static_cast<uint64_t>(m)); }
 
-  // start(count) for a header, add_item(count) for an item, chosen by masks without a branch: for
-  // a walk that meets headers and items in an order it cannot predict.
-  bool take(bool item, int32_t count) {
-    const uint64_t keep = 0 - static_cast<uint64_t>(item);
-    bound_ = (bound_ & keep) + (static_cast<uint64_t>(count) << static_cast<unsigned>(item));
-    return count >= 0 && bound_ <= max_;
-  }
-
   // The segments the counts so far allow.
   uint64_t bound() const { return bound_; }
   uint64_t limit() const { return max_; }

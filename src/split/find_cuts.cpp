@@ -26,18 +26,17 @@ class case_walk {
   }
 
  private:
-  // The steps that lie whole in the reader's batch, in a loop without a branch on whether a step
-  // is a header or an item (masks choose); false when the walk has ended.
+  // The steps that lie whole in the reader's batch, in a loop that keeps its place in a register;
+  // false when the walk has ended.
   bool batch_steps() {
     const std::span<const int32_t> batch = in_.batch();
     size_t at = 0;
     while (batch.size() - at >= 3) {
+      // A header: its item count, then 2 more numbers. An item: its length, its segment count and
+      // 3 numbers per segment.
       const bool item = items_left_ != 0;
-      const uint64_t is_item = 0 - static_cast<uint64_t>(item);
-      // A header's count is its first number, an item's its second (after the length).
-      const int32_t count = batch[at + item];
-      // 3 numbers for a header, 2 + 3 * count for an item.
-      const uint64_t numbers = 3 + ((3 * static_cast<uint64_t>(count) - 1) & is_item);
+      const int32_t count = item ? batch[at + 1] : batch[at];
+      const uint64_t numbers = item ? 2 + 3 * static_cast<uint64_t>(count) : 3;
       // Past the batch (a negative item count too), through one_step().
       if (numbers > batch.size() - at) break;
       // A pending cut is always followed by a header: no test on which this step is.
@@ -45,7 +44,7 @@ class case_walk {
         in_.take(at);
         return false;
       }
-      const bool accepted = size_.take(item, count);
+      const bool accepted = item ? size_.add_item(count) : size_.start(count);
       at += static_cast<size_t>(numbers);
       if (!accepted) {
         in_.take(at);
@@ -53,7 +52,7 @@ class case_walk {
       }
       items_left_ = item ? items_left_ - 1 : count;
       const uint64_t end = in_.batch_end(at - 1);
-      if ((items_left_ == 0) & plan_.due(end)) {
+      if (items_left_ == 0 && plan_.due(end)) {
         pending_ = true;
         pending_at_ = end;
       }
