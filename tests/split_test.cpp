@@ -18,8 +18,7 @@
 
 #include "input/int_reader.h"
 #include "input/number_scan.h"
-#include "input/read_case.h"
-#include "split/find_cuts.h"
+#include "support/case_cuts.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
@@ -32,36 +31,6 @@ using vesqor::test::exit_status;
 
 // Small enough that a count of a few ten thousands is refused.
 constexpr uint64_t max_segments = 100000;
-
-// Where a walk may cut when every test case may end a part: after each complete test case that a
-// header follows, up to the first test case refused or cut short, as the solver's own reading
-// (read_header, read_items) sees them.
-std::vector<uint64_t> solver_cuts(const std::string& text) {
-  vesqor::int_reader in(text.data(), text.size(), nullptr);
-  vesqor::case_size size(max_segments);
-  vesqor::case_header h;
-  vesqor::ignore_segments sink;
-  std::vector<uint64_t> cuts;
-  bool pending = false;
-  uint64_t at = 0;
-  while (vesqor::read_header(in, h)) {
-    if (pending) cuts.push_back(at);
-    if (!size.start(h.item_count) || !vesqor::read_items(in, size, h.item_count, sink) ||
-        in.failed()) {
-      break;
-    }
-    pending = true;
-    at = in.offset();
-  }
-  return cuts;
-}
-
-std::vector<uint64_t> walk_cuts(vesqor::int_reader& in, uint64_t total) {
-  auto plan = vesqor::split::cut_plan::by_size(total, 1);
-  std::vector<uint64_t> cuts;
-  vesqor::split::find_cuts(in, max_segments, plan, [&](uint64_t at) { cuts.push_back(at); });
-  return cuts;
-}
 
 // Test cases of small items, with now and then an item whose segments run past a batch of the
 // reader or its file buffer, counts written with signs and leading zeros, negative and too large
@@ -110,18 +79,20 @@ TEST(FindCuts, CutsWhereTheSolverEndsTestCases) {
   for (int round = 0; round < 600; ++round) {
     const bool big = round % 50 == 0;
     const std::string text = random_cases(rng, big ? 30000 : round % 2 ? 200 : 3000);
-    const std::vector<uint64_t> expected = solver_cuts(text);
+    const std::vector<uint64_t> expected = vesqor::test::solver_cuts(text, max_segments);
     for (const vesqor::number_scan* scan : scans) {
       const char* name = scan ? scan->name : "no scan";
       vesqor::int_reader in(text.data(), text.size(), scan);
-      ASSERT_EQ(walk_cuts(in, text.size()), expected) << name << ", round " << round;
+      ASSERT_EQ(vesqor::test::walk_cuts(in, text.size(), max_segments), expected)
+          << name << ", round " << round;
       if (!big) continue;
       std::FILE* f = std::tmpfile();
       std::fwrite(text.data(), 1, text.size(), f);
       std::fflush(f);
       std::rewind(f);
       vesqor::int_reader file(fileno(f), scan);
-      EXPECT_EQ(walk_cuts(file, text.size()), expected) << name << " from a file, round " << round;
+      EXPECT_EQ(vesqor::test::walk_cuts(file, text.size(), max_segments), expected)
+          << name << " from a file, round " << round;
       std::fclose(f);
     }
   }
