@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times one vesqor run of a file against vesqor-split + GNU parallel + the join of the answers,
 # and against the same with xargs -P in place of parallel, alternately; prints medians, fastest
-# runs, the speed-ups and what starting GNU parallel and xargs costs. By hand, not in CI; minutes.
+# runs, the speed-ups, the split against the read floor (vesqor-read-floor on the same file, in the
+# same runs) and what starting GNU parallel and xargs costs. By hand, not in CI; minutes.
 #
 # Usage: bench/split_speedup.sh [SHAPE [COPIES [RUNS [JOBS [PARTS]]]]]
 #        (defaults: cases, 1, 7, 2, JOBS)
@@ -13,8 +14,8 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 shape="${1:-cases}" copies="${2:-1}" runs="${3:-7}" jobs="${4:-2}" parts="${5:-${4:-2}}"
 build="$repo/build-bench"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVESQOR_TESTS=OFF >/dev/null
-cmake --build "$build" -j --target vesqor vesqor-split vesqor-gen >/dev/null
-vesqor="$build/vesqor" split="$build/vesqor-split"
+cmake --build "$build" -j --target vesqor vesqor-split vesqor-gen vesqor-read-floor >/dev/null
+vesqor="$build/vesqor" split="$build/vesqor-split" floor="$build/bench/vesqor-read-floor"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -25,8 +26,10 @@ done >"$work/single/vesqor.in"
 
 now() { date +%s.%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-single=() split_all=() cut=() xargs_all=()
+single=() split_all=() cut=() xargs_all=() read_all=()
 for ((r = 0; r < runs; r++)); do
+  t6=$(now)
+  "$floor" "$work/single/vesqor.in" >/dev/null
   t0=$(now)
   (cd "$work/single" && "$vesqor")
   t1=$(now)
@@ -47,15 +50,17 @@ for ((r = 0; r < runs; r++)); do
   single+=("$(awk "BEGIN { print $t1 - $t0 }")")
   split_all+=("$(awk "BEGIN { print $t3 - $t1 }")")
   cut+=("$(awk "BEGIN { print $t2 - $t1 }")")
+  read_all+=("$(awk "BEGIN { print $t0 - $t6 }")")
 done
 least() { sort -g | head -1; }
 s=$(printf '%s\n' "${single[@]}" | median) s0=$(printf '%s\n' "${single[@]}" | least)
 p=$(printf '%s\n' "${split_all[@]}" | median) p0=$(printf '%s\n' "${split_all[@]}" | least)
-c=$(printf '%s\n' "${cut[@]}" | median)
+c=$(printf '%s\n' "${cut[@]}" | median) f=$(printf '%s\n' "${read_all[@]}" | median)
 echo "$shape x $copies: $(stat -c %s "$work/single/vesqor.in") bytes; $runs runs, median (fastest)"
 echo "  one vesqor run:                    $s s ($s0 s)"
 echo "  split -n $parts + parallel -j$jobs + join: $p s ($p0 s), of which the split $c s"
 echo "  speed-up: $(awk "BEGIN { printf \"%.2f (%.2f)\", $s / $p, $s0 / $p0 }")"
+echo "  the split against the read floor: $c s / $f s = $(awk "BEGIN { printf \"%.2f\", $c / $f }")"
 x=$(printf '%s\n' "${xargs_all[@]}" | median) x0=$(printf '%s\n' "${xargs_all[@]}" | least)
 echo "  split -n $parts + xargs -P$jobs + join: $x s ($x0 s)"
 echo "  speed-up: $(awk "BEGIN { printf \"%.2f (%.2f)\", $s / $x, $s0 / $x0 }")"

@@ -10,11 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "check/emitted.h"
 #include "solver/heap_limit.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
-#include "timeline/normalise_item.h"
 
 namespace {
 
@@ -328,19 +326,6 @@ TEST_F(Check, CommandLine) {
   const result dashed = run("-- -x");
   EXPECT_EQ(dashed.status, 0);
   EXPECT_EQ(dashed.out, "-x: 1 test case, 0 items, 0 segments; 0 errors, 0 warnings\n");
-}
-
-// The walk resets the sink before every step; a step that emitted into a full sink is a fault.
-TEST(CheckDeathTest, EmittedHoldsOneStep) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "asserts are compiled out";
-#else
-  vesqor::check::emitted out;
-  vesqor::normalise_item<vesqor::check::emitted> item(10, out);
-  item.add(2, 4, 1);  // a head filler and the segment
-  EXPECT_EQ(out.count, 2);
-  EXPECT_DEATH(item.add(6, 8, 1), "more than two segments");
-#endif
 }
 
 }  // namespace

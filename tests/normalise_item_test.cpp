@@ -49,52 +49,33 @@ TEST(NormaliseItem, Table) {
   }
 }
 
-// A sink that takes runs of (0, 0, 0), recording each run and its segments.
-struct collect_runs {
-  std::vector<seg> out;
-  std::vector<uint64_t> runs;
-  void operator()(int32_t s, int32_t e, int32_t r) { out.push_back({s, e, r}); }
-  void zero_segments(uint64_t n) {
-    runs.push_back(n);
-    out.insert(out.end(), n, seg{0, 0, 0});
-  }
-};
-
-// add_zeros(n) emits what n calls of add(0, 0, 0) would, after any start of an item: none, or a
-// last segment ending below, at or above 0 (only below needs a gap filler); a sink that takes
-// runs hears the n segments in one call, any other one by one.
-TEST(NormaliseItem, ZeroRunsAsSegmentBySegment) {
+// cut_short(n) stands for what n calls of add(0, 0, 0) and finish() would emit: a gap filler
+// emitted at once (after a last segment ending below 0 only), then the zeros and the tail filler
+// it returns. n = 0 is an item whose counts were cut short: none listed, its one filler returned.
+TEST(NormaliseItem, CutShortAsSegmentBySegment) {
   struct row {
     int32_t len;
     std::vector<seg> before;
-    uint64_t zeros;
+    uint32_t zeros;
   };
   const row rows[] = {
       {7, {}, 3},           {0, {}, 1},
-      {5, {{2, -4, 1}}, 2}, {5, {{1, 3, 2}}, 4},
-      {5, {{-2, 0, 1}}, 1}, {-3, {{0, 0, 0}}, 2},
-      {4, {{2, 4, 1}}, 0},  {0, {{3, 9, 1}, {1, -1, 5}}, 5},
+      {7, {}, 0},           {0, {}, 0},
+      {-2, {}, 0},          {5, {{2, -4, 1}}, 2},
+      {5, {{1, 3, 2}}, 4},  {5, {{-2, 0, 1}}, 1},
+      {-3, {{0, 0, 0}}, 2}, {0, {{3, 9, 1}, {1, -1, 5}}, 5},
   };
   for (const row& r : rows) {
     std::vector<seg> listed = r.before;
     listed.insert(listed.end(), r.zeros, seg{0, 0, 0});
-    const std::vector<seg> one_by_one = normalise(r.len, listed);
-
-    collect plain;
-    collect_runs runs;
-    normalise_item<collect> plain_item(r.len, plain);
-    normalise_item<collect_runs> runs_item(r.len, runs);
-    for (const seg& s : r.before) {
-      plain_item.add(s[0], s[1], s[2]);
-      runs_item.add(s[0], s[1], s[2]);
-    }
-    plain_item.add_zeros(r.zeros);
-    runs_item.add_zeros(r.zeros);
-    plain_item.finish();
-    runs_item.finish();
-    EXPECT_EQ(plain.out, one_by_one) << "item length " << r.len << ", " << r.zeros << " zeros";
-    EXPECT_EQ(runs.out, one_by_one) << "item length " << r.len << ", " << r.zeros << " zeros";
-    EXPECT_EQ(runs.runs, r.zeros ? std::vector<uint64_t>{r.zeros} : std::vector<uint64_t>{});
+    collect cut;
+    normalise_item<collect> item(r.len, cut);
+    for (const seg& s : r.before) item.add(s[0], s[1], s[2]);
+    const auto rest = item.cut_short(r.zeros);
+    cut.out.insert(cut.out.end(), rest.zeros, seg{0, 0, 0});
+    if (rest.tail != 0) cut.out.push_back({0, rest.tail, 0});
+    EXPECT_EQ(cut.out, normalise(r.len, listed))
+        << "item length " << r.len << ", " << r.zeros << " zeros";
   }
 }
 

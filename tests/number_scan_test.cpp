@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,24 +19,37 @@ namespace {
 
 using walk = std::vector<std::pair<int64_t, uint64_t>>;
 
-// Every number read through a file descriptor, as read_walk does on a span.
-walk file_walk(const std::string& text, const number_scan* scan) {
+// read_walk through a file descriptor.
+walk file_walk(const std::string& text, const number_scan* scan,
+               std::span<const uint64_t> steps = {}, bool by_skip = true) {
   std::FILE* f = std::tmpfile();
   std::fwrite(text.data(), 1, text.size(), f);
   std::fflush(f);
   std::rewind(f);
   int_reader in(fileno(f), scan);
-  walk seen;
-  int32_t v = 0;
-  while (in.read(v)) seen.emplace_back(v, in.offset());
-  seen.emplace_back(in.failed() && !in.read(v) ? -3 : -4, in.offset());
+  const walk seen = test::reader_walk(in, steps, by_skip);
   std::fclose(f);
   return seen;
 }
 
-// Each scan against the reader without one, on text as a memory span.
+// Skips that end early in the text and one that runs over the rest of it to its end or its
+// failure, after a batch of reads.
+constexpr uint64_t some_skips[] = {2, 0, 1, 100000};
+// One skip over the whole text from its start, so that the skip's blocks start at byte 0.
+constexpr uint64_t one_skip[] = {100000};
+
+// Each scan against the reader without one, on text as a memory span; reading every number, and
+// skipping them (some_skips, one_skip) against reading them one by one.
 void expect_scans_agree(const std::string& text, const std::string& what) {
   const walk expected = test::read_walk(text, nullptr);
+  for (const std::span<const uint64_t> steps :
+       {std::span<const uint64_t>(some_skips), std::span<const uint64_t>(one_skip)}) {
+    const walk skipped = test::read_walk(text, nullptr, steps, false);
+    EXPECT_EQ(test::read_walk(text, nullptr, steps), skipped) << what;
+    for (const number_scan& scan : number_scans()) {
+      EXPECT_EQ(test::read_walk(text, &scan, steps), skipped) << scan.name << ": " << what;
+    }
+  }
   for (const number_scan& scan : number_scans()) {
     EXPECT_EQ(test::read_walk(text, &scan), expected) << scan.name << ": " << what;
   }
@@ -102,7 +116,7 @@ TEST(NumberScan, AgreesOnNumberStreams) {
 
 // Each token at every position of two 64-byte blocks, with whitespace or a number before it and
 // the end of the input, whitespace, a number or a bad byte after it: tokens that straddle a
-// block, end the block or end the input.
+// block, end the block or end the input; read, and skipped over.
 TEST(NumberScan, AgreesAtEveryBlockPosition) {
   std::vector<std::string> tokens = {
       "0",           "7",          "-0",         "+5",  "-",   "+",   "-x",   "00012",
@@ -134,7 +148,7 @@ TEST(NumberScan, AgreesAtEveryBlockPosition) {
 }
 
 // Through the 256 KiB file buffer: numbers of every width straddling the refills, then one run
-// ending inside a number, one at a bad byte.
+// ending inside a number, one at a bad byte; read, and skipped across the refills.
 TEST(NumberScan, AgreesAcrossFileBufferRefills) {
   std::mt19937 rng(256);
   std::string text;
@@ -149,8 +163,11 @@ TEST(NumberScan, AgreesAcrossFileBufferRefills) {
       const std::string file = text.substr(0, cut) + tail;
       const walk expected = file_walk(file, nullptr);
       EXPECT_EQ(expected, test::read_walk(file, nullptr));
+      const walk skipped = file_walk(file, nullptr, some_skips, false);
+      EXPECT_EQ(file_walk(file, nullptr, some_skips), skipped);
       for (const number_scan& scan : number_scans()) {
         EXPECT_EQ(file_walk(file, &scan), expected) << scan.name << " cut at " << cut;
+        EXPECT_EQ(file_walk(file, &scan, some_skips), skipped) << scan.name << " cut at " << cut;
       }
     }
   }

@@ -1,18 +1,24 @@
 // vesqor-split end to end: for a table of input files and ways to cut them, solving every part
 // with vesqor and joining the answers in part order gives the answers of the whole file; then
-// balanced part sizes, command-line errors and write failures that leave nothing behind.
+// balanced part sizes, command-line errors and write failures that leave nothing behind. First the
+// test-case walk itself against the solver's reading, on random files, with every number scan.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "input/int_reader.h"
+#include "input/number_scan.h"
+#include "support/case_cuts.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
@@ -22,6 +28,75 @@ namespace fs = std::filesystem;
 using vesqor::test::slurp;
 
 using vesqor::test::exit_status;
+
+// Small enough that a count of a few ten thousands is refused.
+constexpr uint64_t max_segments = 100000;
+
+// Test cases of small items, with now and then an item whose segments run past a batch of the
+// reader or its file buffer, counts written with signs and leading zeros, negative and too large
+// counts; then maybe a bad token anywhere (inside skipped segments too) or the end of the file
+// anywhere (inside a number too).
+std::string random_cases(std::mt19937& rng, int long_segments) {
+  const char* gaps[] = {" ", "\n", "\r\n", "\t", "  ", " \n\v\f"};
+  std::string s;
+  const auto put = [&](int64_t v) {
+    s += gaps[rng() % 6];
+    if (v >= 0 && rng() % 9 == 0) s += '+';
+    if (v < 0) s += '-';
+    if (rng() % 9 == 0) s += "000";
+    s += std::to_string(v < 0 ? -v : v);
+  };
+  const auto count = [&](int64_t usual) {
+    const auto r = rng() % 200;
+    return r == 0 ? -1 : r == 1 ? 60000 : r < 6 ? long_segments : usual;
+  };
+  for (int c = static_cast<int>(rng() % 60); c > 0; --c) {
+    const int64_t items = count(rng() % 4);
+    put(items);
+    put(rng() % 3);
+    put(rng() % 100);
+    for (int64_t i = 0; i < std::min<int64_t>(items, 4); ++i) {
+      const int64_t segments = count(rng() % 5);
+      put(rng() % 50);
+      put(segments);
+      for (int64_t k = 0; k < 3 * std::min<int64_t>(segments, long_segments); ++k) {
+        put(rng() % 20 == 0 ? -static_cast<int64_t>(rng()) * 1000003 : rng() % 300);
+      }
+    }
+  }
+  const std::string bad[] = {"x", "-", "+", "- 1", "1.5", std::string(1, '\0'), "\xff"};
+  if (rng() % 3 == 0) s.insert(rng() % (s.size() + 1), bad[rng() % 7]);
+  if (rng() % 3 == 0) s.resize(rng() % (s.size() + 1));
+  return s;
+}
+
+// The walk with every scan, and without one (one step at a time), against the solver's reading:
+// from memory, and through the file buffer on files past 256 KiB.
+TEST(FindCuts, CutsWhereTheSolverEndsTestCases) {
+  std::mt19937 rng(4242);
+  std::vector<const vesqor::number_scan*> scans = {nullptr};
+  for (const vesqor::number_scan& scan : vesqor::number_scans()) scans.push_back(&scan);
+  for (int round = 0; round < 600; ++round) {
+    const bool big = round % 50 == 0;
+    const std::string text = random_cases(rng, big ? 30000 : round % 2 ? 200 : 3000);
+    const std::vector<uint64_t> expected = vesqor::test::solver_cuts(text, max_segments);
+    for (const vesqor::number_scan* scan : scans) {
+      const char* name = scan ? scan->name : "no scan";
+      vesqor::int_reader in(text.data(), text.size(), scan);
+      ASSERT_EQ(vesqor::test::walk_cuts(in, text.size(), max_segments), expected)
+          << name << ", round " << round;
+      if (!big) continue;
+      std::FILE* f = std::tmpfile();
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fflush(f);
+      std::rewind(f);
+      vesqor::int_reader file(fileno(f), scan);
+      EXPECT_EQ(vesqor::test::walk_cuts(file, text.size(), max_segments), expected)
+          << name << " from a file, round " << round;
+      std::fclose(f);
+    }
+  }
+}
 
 // Test cases of 0 to 3 items with up to 4 segments, varied values, one per few lines.
 std::string many_cases(int count, const char* eol = "\n") {

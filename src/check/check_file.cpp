@@ -1,18 +1,18 @@
-// The checker's walk: header, items and segments in the solver's reading order, with the checks
-// of each field. O(1) per number; each item is normalised as the solver does, but nothing is kept.
+// The checks of a file, made as the shared test-case walk reads it: each number with its position,
+// each item and normalised segment. O(1) per number; nothing is kept beyond one test case.
 #include "check/check_file.h"
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <sstream>
 #include <vector>
 
-#include "check/emitted.h"
 #include "check/report.h"
 #include "check/token_reader.h"
 #include "input/case_size.h"
+#include "input/read_case.h"
 #include "solver/wrapping.h"
-#include "timeline/normalise_item.h"
 #include "timeline/segment.h"
 
 namespace vesqor::check {
@@ -42,6 +42,9 @@ std::string join(const std::vector<std::string>& parts) {
   return out;
 }
 
+// The checks of one file, made as the shared walk (read_case.h) reads it: the walker is both the
+// walk's reader, reading each number as a token with its position and checking it, and its sink,
+// checking each item and normalised segment. It stops where the solver stops.
 class walker {
  public:
   walker(token_reader& in, report& rep, uint64_t max_segments)
@@ -49,6 +52,16 @@ class walker {
 
   void run();
   const totals& counted() const { return totals_; }
+
+  // The walk's reader: reads a header, an item line (2 numbers) or a segment (3 numbers); once a
+  // read has failed, every later one reads nothing.
+  [[gnu::always_inline]] size_t read(std::span<int32_t> out);
+  bool failed() const { return failed_; }
+
+  // The walk's sink.
+  void start_item(int32_t);
+  void operator()(int32_t start, int32_t end, int32_t rate);
+  void cut_short(const zero_rest&) {}  // reported where the read failed
 
  private:
   enum class got { value, end, stop };
@@ -59,10 +72,11 @@ class walker {
   std::string where() const;
   void ends_inside(int read);
   bool too_large(bool fits, const char* name, int32_t v, pos at);
-  bool test_case(int32_t n);
-  bool item(int32_t len, int32_t m, pos len_at);
+  void header_cut();
+  bool header(const case_header& h);
+  void count_refused();
   void segment(int32_t s, int32_t e, int32_t r, const pos (&at)[3]);
-  void length(emitted::seg g, const char* what, pos at);
+  void length(int32_t start, int32_t end, const char* what, pos at);
   void score(int64_t segment_gain, pos at);
 
   token_reader& in_;
@@ -70,6 +84,14 @@ class walker {
   case_size size_;
   totals totals_;
   token tok_;
+  // The last read: its numbers and their positions; whether it stopped at the end of the file.
+  int32_t val_[3] = {0, 0, 0};
+  pos at_[3];
+  size_t fields_read_ = 0;
+  bool at_end_ = false;
+  bool failed_ = false;
+  bool expect_header_ = false;
+  bool listed_ = false;  // a segment read, not yet heard from the walk
   // Where reading stands, counted from 1 (0: not inside one).
   uint64_t case_ = 0;
   int64_t item_ = 0;
@@ -83,7 +105,6 @@ class walker {
   int32_t prev_start_ = 0;
   int32_t prev_end_ = 0;
   pos prev_end_at_;
-  emitted out_;
   // The test case's gains, until their scores may wrap.
   gain_tally gains_;
 };
@@ -166,120 +187,135 @@ bool walker::too_large(bool fits, const char* name, int32_t v, pos at) {
   return true;
 }
 
-void walker::run() {
-  for (;;) {
+inline size_t walker::read(std::span<int32_t> out) {
+  static const char* const header_names[3] = {"item count", "speed-up", "target"};
+  static const char* const item_names[2] = {"length", "segment count"};
+  static const char* const segment_names[3] = {"start", "end", "rate"};
+  if (failed_) return 0;
+  const bool item_line = !expect_header_ && out.size() == 2;
+  const char* const* names = expect_header_ ? header_names : item_line ? item_names : segment_names;
+  if (expect_header_) {
     case_ = totals_.test_cases + 1;
     item_ = seg_ = 0;
-    int32_t h[3];
-    pos at[3];
-    static const char* const names[3] = {"item count", "speed-up", "target"};
-    int read = 0;
-    for (; read < 3; ++read) {
-      const got g = field(names[read], h[read], at[read]);
-      if (g == got::stop) return;
-      if (g == got::end) break;
+  } else if (item_line) {
+    ++item_;
+    seg_ = 0;
+  } else {
+    ++seg_;
+  }
+  for (fields_read_ = 0; fields_read_ < out.size(); ++fields_read_) {
+    const got g = field(names[fields_read_], out[fields_read_], at_[fields_read_]);
+    if (g == got::value) {
+      val_[fields_read_] = out[fields_read_];
+      continue;
     }
-    if (read == 0) {
-      if (totals_.test_cases == 0 && rep_.warn(finding::no_test_case)) {
-        rep_.add(finding::no_test_case, pos{}, "no test case in the file");
-      }
-      return;
-    }
-    if (read < 3) {
-      if (rep_.error(finding::incomplete_header)) {
-        std::string found = cat(names[0], " ", h[0]);
-        if (read == 2) found += cat(", ", names[1], " ", h[1]);
-        rep_.add(finding::incomplete_header, at[0],
-                 cat("test case ", case_, ": incomplete header at the end of the file: found ",
-                     read, " of its 3 numbers (", found, "); the solver ignores it"));
-      }
-      return;
-    }
+    at_end_ = g == got::end;
+    if (at_end_ && !expect_header_) ends_inside(static_cast<int>(fields_read_));
+    failed_ = true;
+    return fields_read_;
+  }
+  if (item_line) ++totals_.items;
+  if (!item_line && !expect_header_) {
+    ++totals_.segments;
+    listed_ = true;
+  }
+  return out.size();
+}
+
+void walker::run() {
+  case_header h;
+  for (;;) {
+    expect_header_ = true;
+    const bool complete = read_header(*this, h);
+    expect_header_ = false;
+    if (!complete) return header_cut();
     ++totals_.test_cases;
-    if (h[0] < 0) {
-      if (rep_.error(finding::negative_count)) {
-        rep_.add(finding::negative_count, at[0],
-                 cat(where(), ": item count is negative (found ", h[0],
-                     "): the solver refuses the test case and stops"));
-      }
-      return;
-    }
-    if (too_large(size_.start(h[0]), names[0], h[0], at[0])) return;
-    if (h[1] <= 0 && rep_.warn(finding::speedup)) {
-      rep_.add(finding::speedup, at[1],
-               cat(where(), ": speed-up is 0 or less (found ", h[1],
-                   "): skipped segments take infinite, undefined or negative time"));
-    }
-    if (h[2] <= 0 && rep_.warn(finding::target)) {
-      rep_.add(finding::target, at[2],
-               cat(where(), ": target is 0 or less (found ", h[2], "): ",
-                   h[1] == 1 ? "with speed-up 1 the first segment's rate becomes a divisor "
-                               "(-inf, nan or a negative answer)"
-                             : "it is reached before anything is scored"));
-    }
-    if (!test_case(h[0])) return;
+    if (!header(h)) return;
+    n_ = h.item_count;
+    gains_ = gain_tally();
+    if (!read_items(*this, size_, h.item_count, *this)) return count_refused();
+    if (failed_) return;
     rep_.end_case();
   }
 }
 
-bool walker::test_case(int32_t n) {
-  n_ = n;
-  gains_ = gain_tally();
-  for (int32_t i = 0; i < n; ++i) {
-    item_ = i + 1;
-    seg_ = 0;
-    int32_t len = 0, m = 0;
-    pos len_at, m_at;
-    got g = field("length", len, len_at);
-    if (g == got::end) ends_inside(0);
-    if (g != got::value) return false;
-    g = field("segment count", m, m_at);
-    if (g == got::end) ends_inside(1);
-    if (g != got::value) return false;
-    ++totals_.items;
-    if (m < 0) {
-      if (rep_.error(finding::negative_count)) {
-        rep_.add(finding::negative_count, m_at,
-                 cat(where(), ": segment count is negative (found ", m,
-                     "): the solver refuses the test case and stops"));
-      }
-      return false;
+// The header could not be read in full: the end of the file, or a bad token (reported).
+void walker::header_cut() {
+  if (!at_end_) return;
+  if (fields_read_ == 0) {
+    if (totals_.test_cases == 0 && rep_.warn(finding::no_test_case)) {
+      rep_.add(finding::no_test_case, pos{}, "no test case in the file");
     }
-    if (too_large(size_.add_item(m), "segment count", m, m_at)) return false;
-    if (!item(len, m, len_at)) return false;
+    return;
+  }
+  if (!rep_.error(finding::incomplete_header)) return;
+  std::string found = cat("item count ", val_[0]);
+  if (fields_read_ == 2) found += cat(", speed-up ", val_[1]);
+  rep_.add(finding::incomplete_header, at_[0],
+           cat("test case ", case_, ": incomplete header at the end of the file: found ",
+               fields_read_, " of its 3 numbers (", found, "); the solver ignores it"));
+}
+
+// Checks a header read in full; false when the solver refuses the test case.
+bool walker::header(const case_header& h) {
+  if (h.item_count < 0) {
+    if (rep_.error(finding::negative_count)) {
+      rep_.add(finding::negative_count, at_[0],
+               cat(where(), ": item count is negative (found ", h.item_count,
+                   "): the solver refuses the test case and stops"));
+    }
+    return false;
+  }
+  if (too_large(size_.start(h.item_count), "item count", h.item_count, at_[0])) return false;
+  if (h.speedup <= 0 && rep_.warn(finding::speedup)) {
+    rep_.add(finding::speedup, at_[1],
+             cat(where(), ": speed-up is 0 or less (found ", h.speedup,
+                 "): skipped segments take infinite, undefined or negative time"));
+  }
+  if (h.target <= 0 && rep_.warn(finding::target)) {
+    rep_.add(finding::target, at_[2],
+             cat(where(), ": target is 0 or less (found ", h.target, "): ",
+                 h.speedup == 1 ? "with speed-up 1 the first segment's rate becomes a divisor "
+                                  "(-inf, nan or a negative answer)"
+                                : "it is reached before anything is scored"));
   }
   return true;
 }
 
-bool walker::item(int32_t len, int32_t m, pos len_at) {
-  m_ = m;
-  len_ = len;
-  if (len < 0 && rep_.warn(finding::negative_length)) {
-    rep_.add(finding::negative_length, len_at,
-             cat(where(), ": length is negative (found ", len, ")"));
+// The walk refused the segment count just read: negative, or making the test case too large.
+void walker::count_refused() {
+  const int32_t m = val_[1];
+  if (m >= 0) {
+    too_large(false, "segment count", m, at_[1]);
+  } else if (rep_.error(finding::negative_count)) {
+    rep_.add(finding::negative_count, at_[1],
+             cat(where(), ": segment count is negative (found ", m,
+                 "): the solver refuses the test case and stops"));
   }
-  normalise_item<emitted> norm(len, out_);
-  static const char* const names[3] = {"start", "end", "rate"};
-  for (int32_t j = 0; j < m; ++j) {
-    seg_ = j + 1;
-    int32_t v[3];
-    pos at[3];
-    for (int f = 0; f < 3; ++f) {
-      const got g = field(names[f], v[f], at[f]);
-      if (g == got::end) ends_inside(f);
-      if (g != got::value) return false;
-    }
-    ++totals_.segments;
-    out_.count = 0;
-    norm.add(v[0], v[1], v[2]);
-    if (out_.count == 2) length(out_.segs[0], "the uncovered stretch before it", at[0]);
-    length(out_.segs[out_.count - 1], nullptr, at[1]);
-    segment(v[0], v[1], v[2], at);
+}
+
+void walker::start_item(int32_t) {
+  if (failed_) return;
+  len_ = val_[0];
+  m_ = val_[1];
+  if (len_ < 0 && rep_.warn(finding::negative_length)) {
+    rep_.add(finding::negative_length, at_[0],
+             cat(where(), ": length is negative (found ", len_, ")"));
   }
-  out_.count = 0;
-  norm.finish();
-  if (out_.count == 1) length(out_.segs[0], "the uncovered stretch after it", prev_end_at_);
-  return true;
+}
+
+// A normalised segment: the segment just read, a filler before it, or the item's tail filler.
+// A filler never equals the segment it comes before: it ends where that segment starts, and it
+// only comes when that start lies past the last end (or past 0, for the first segment).
+void walker::operator()(int32_t start, int32_t end, int32_t rate) {
+  if (failed_) return;
+  if (!listed_) return length(start, end, "the uncovered stretch after it", prev_end_at_);
+  if (start != val_[0] || end != val_[1] || rate != val_[2]) {
+    return length(start, end, "the uncovered stretch before it", at_[0]);
+  }
+  listed_ = false;
+  length(start, end, nullptr, at_[1]);
+  segment(start, end, rate, at_);
 }
 
 void walker::segment(int32_t s, int32_t e, int32_t r, const pos (&at)[3]) {
@@ -309,14 +345,14 @@ void walker::segment(int32_t s, int32_t e, int32_t r, const pos (&at)[3]) {
 
 // Checks that a segment's 32-bit length end - start holds the exact difference; what names a
 // filler (nullptr: the listed segment itself).
-void walker::length(emitted::seg g, const char* what, pos at) {
-  if (!length_wraps(g.start, g.end) || !rep_.warn(finding::length_wraps)) return;
-  const int64_t exact = static_cast<int64_t>(g.end) - g.start;
-  const int32_t wrapped = segment_len(g.start, g.end);
-  const std::string text = what ? cat(what, ", [", g.start, ", ", g.end, "), has length ", exact,
-                                      ", which wraps to ", wrapped, " in 32 bits")
-                                : cat("length ", g.end, " - ", g.start, " = ", exact, " wraps to ",
-                                      wrapped, " in 32 bits");
+void walker::length(int32_t start, int32_t end, const char* what, pos at) {
+  if (!length_wraps(start, end) || !rep_.warn(finding::length_wraps)) return;
+  const int64_t exact = static_cast<int64_t>(end) - start;
+  const int32_t wrapped = segment_len(start, end);
+  const std::string text =
+      what ? cat(what, ", [", start, ", ", end, "), has length ", exact, ", which wraps to ",
+                 wrapped, " in 32 bits")
+           : cat("length ", end, " - ", start, " = ", exact, " wraps to ", wrapped, " in 32 bits");
   rep_.add(finding::length_wraps, at, cat(where(), ": ", text));
 }
 

@@ -18,13 +18,18 @@ enum class run_status {
   read_error,  // reading failed (not the end of the file): no answer for the test case being read
 };
 
-// Feeds normalised segments to the sweep, runs of (0, 0, 0) in one call.
+// Feeds normalised segments to the sweep; the rest of a test case cut short goes in runs of
+// (0, 0, 0), each in one call.
 struct sweep_sink {
   sweep& solver;
+  void start_item(int32_t) {}
   void operator()(int32_t start, int32_t end, int32_t rate) {
     solver.settle_segment(segment_len(start, end), rate);
   }
-  void zero_segments(uint64_t count) { solver.settle_zero_segments(count); }
+  void cut_short(const zero_rest& rest) { rest.play(*this); }
+  void zero_run(int32_t, uint64_t in_item, uint64_t items) {
+    solver.settle_zero_segments(in_item + items);
+  }
 };
 
 // Reads test cases until a header cannot be read, handing each answer to out.write_answer. A test

@@ -4,6 +4,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "input/read_case.h"
@@ -25,14 +26,15 @@ bool heard_enough(const Sink& sink) {
   }
 }
 
-// Records up to `limit` calls (start_item, segments, runs of zero segments, runs of zero items);
-// past that it keeps nothing more and is not complete, and the case must be read again.
+// Records up to `limit` calls (start_item and segments), and the rest of a test case cut short;
+// past the limit it keeps nothing more and is not complete, and the case must be read again.
 class case_tape {
  public:
   explicit case_tape(size_t limit) : limit_(limit), room_(limit) {}
 
   void clear() {
     calls_.clear();
+    rest_.reset();
     complete_ = true;
     room_ = limit_;
   }
@@ -42,50 +44,29 @@ class case_tape {
   void operator()(int32_t start, int32_t end, int32_t rate) {
     put({call::segment, start, end, rate});
   }
-  void zero_segments(uint64_t n) { put(counted(call::zeros, 0, n)); }
-  void zero_items(int32_t first, uint64_t n) { put(counted(call::zero_items, first, n)); }
+  void cut_short(const zero_rest& rest) { rest_ = rest; }
 
-  // Plays the calls to sink as read_items would make them: a sink that does not hear items gets
-  // runs of zero items as runs of zero segments. Stops once the sink has heard enough.
+  // Plays the calls to sink as read_items made them. Stops once the sink has heard enough.
   template <class Sink>
   void play(Sink& sink) const {
     for (const entry& e : calls_) {
       if (heard_enough(sink)) return;
-      switch (e.what) {
-        case call::item:
-          if constexpr (hears_items<Sink>) sink.start_item(e.a);
-          break;
-        case call::segment:
-          sink(e.a, e.b, e.c);
-          break;
-        case call::zeros:
-          sink.zero_segments(count_of(e));
-          break;
-        case call::zero_items:
-          if constexpr (takes_zero_items<Sink>) {
-            sink.zero_items(e.a, count_of(e));
-          } else {
-            sink.zero_segments(count_of(e));
-          }
-          break;
+      if (e.what == call::item) {
+        sink.start_item(e.a);
+      } else {
+        sink(e.a, e.b, e.c);
       }
     }
+    if (rest_ && !heard_enough(sink)) sink.cut_short(*rest_);
   }
 
  private:
-  enum class call : int32_t { item, segment, zeros, zero_items };
+  enum class call : int32_t { item, segment };
   struct entry {
     call what;
-    int32_t a, b, c;  // item, or segment start, end, rate; for runs b and c hold the count's halves
+    int32_t a, b, c;  // item, or segment start, end, rate
   };
 
-  static entry counted(call what, int32_t a, uint64_t n) {
-    return {what, a, static_cast<int32_t>(static_cast<uint32_t>(n)),
-            static_cast<int32_t>(static_cast<uint32_t>(n >> 32))};
-  }
-  static uint64_t count_of(const entry& e) {
-    return uint64_t{static_cast<uint32_t>(e.b)} | uint64_t{static_cast<uint32_t>(e.c)} << 32;
-  }
   [[gnu::always_inline]] void put(const entry& e) {
     if (calls_.size() < room_) {
       calls_.push_back(e);
@@ -102,6 +83,7 @@ class case_tape {
   size_t limit_;
   size_t room_;  // limit_ while complete, then 0: nothing more is kept
   std::vector<entry> calls_;
+  std::optional<zero_rest> rest_;
   bool complete_ = true;
 };
 

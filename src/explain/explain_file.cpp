@@ -82,17 +82,13 @@ struct case_source {
   template <class Sink>
   struct until_done {
     Sink& sink;
-    void start_item(int32_t i) requires hears_items<Sink> { sink.start_item(i); }
+    void start_item(int32_t i) { sink.start_item(i); }
     void operator()(int32_t start, int32_t end, int32_t rate) {
       sink(start, end, rate);
       check();
     }
-    void zero_segments(uint64_t n) {
-      sink.zero_segments(n);
-      check();
-    }
-    void zero_items(int32_t first, uint64_t n) requires takes_zero_items<Sink> {
-      sink.zero_items(first, n);
+    void cut_short(const zero_rest& rest) {
+      sink.cut_short(rest);
       check();
     }
     void check() const {
@@ -139,27 +135,26 @@ struct sweep_pass {
     ++seq;
     ++count;
   }
-  // A run of segments (0, 0, 0) goes to the sweep in one call. The sweep leaves out steps that
-  // provably change nothing or repeat earlier ones, and the recorder hears nothing of them, so it
-  // stops marking skips; the replay below copes with that (see replay_pass). Such a segment is not
-  // degenerate (length 0 without wrapping, rate 0, gain 0), scores nothing, and lies at position 0
-  // of its item with rate 0, adding nothing to the picture's lanes or rate scale, so looking at the
-  // first stands for the run.
-  void zero_segments(uint64_t n) {
-    degenerate.add(seq, timeline_segment{item, 0, 0, 0});
-    if (svg) svg->measure(timeline_segment{item, 0, 0, 0});
+  void cut_short(const zero_rest& rest) { rest.play(*this); }
+  // A run of segments (0, 0, 0), in_item of them ending item i and one in each of the next
+  // `items` items, goes to the sweep in one call. The sweep leaves out steps that provably change
+  // nothing or repeat earlier ones, and the recorder hears nothing of them, so it stops marking
+  // skips; the replay below copes with that (see replay_pass). Such a segment is not degenerate
+  // (length 0 without wrapping, rate 0, gain 0), scores nothing, and lies at position 0 of its
+  // item with rate 0, adding nothing to the picture's lanes or rate scale, so looking at the first
+  // stands for the run.
+  void zero_run(int32_t i, uint64_t in_item, uint64_t items) {
+    const uint64_t n = in_item + items;
+    const timeline_segment first{in_item != 0 ? i : i + 1, 0, 0, 0};
+    degenerate.add(seq, first);
+    if (svg) svg->measure(first);
     whole.add_zeros_without_rows(n);
     rec.step_skips = 0;
     rec.marking = false;
     sweep.settle_zero_segments(n);
     seq += static_cast<uint32_t>(n);
     count += n;
-  }
-  // Items first ... first + n - 1, each the one segment (0, 0, 0).
-  void zero_items(int32_t first, uint64_t n) {
-    item = first;
-    zero_segments(n);
-    item = first + static_cast<int32_t>(n - 1);
+    item = i + static_cast<int32_t>(items);
   }
 
  private:
@@ -183,13 +178,9 @@ struct taped_sweep_pass {
     pass(start, end, rate);
     tape(start, end, rate);
   }
-  void zero_segments(uint64_t n) {
-    pass.zero_segments(n);
-    tape.zero_segments(n);
-  }
-  void zero_items(int32_t first, uint64_t n) {
-    pass.zero_items(first, n);
-    tape.zero_items(first, n);
+  void cut_short(const zero_rest& rest) {
+    pass.cut_short(rest);
+    tape.cut_short(rest);
   }
 };
 
@@ -217,6 +208,7 @@ struct replay_pass {
   uint64_t& left;  // the skip marker's
   uint64_t seq = 0;
 
+  void start_item(int32_t) {}
   void operator()(int32_t start, int32_t end, int32_t rate) {
     if (seq <= step.seq) {
       if (seq == step.seq) left = step.skips;
@@ -224,7 +216,9 @@ struct replay_pass {
     }
     ++seq;
   }
-  void zero_segments(uint64_t count) {
+  void cut_short(const zero_rest& rest) { rest.play(*this); }
+  void zero_run(int32_t, uint64_t in_item, uint64_t items) {
+    uint64_t count = in_item + items;
     for (; count != 0 && seq <= step.seq; --count) (*this)(0, 0, 0);
     seq += count;
   }
@@ -264,11 +258,22 @@ struct witness_pass {
     out.row(case_row{seq, s, r, f});
     ++seq;
   }
+  void cut_short(const zero_rest& rest) { rest.play(*this); }
   // Runs of (0, 0, 0): one row at a time while they belong to the witness, whose rows every
   // report and the check take one by one; past it, or when there is none, at once. A row without
   // witness shows in no report there: text and JSON list witness rows only, and the picture draws
   // a length of 0 as nothing.
-  void zero_segments(uint64_t n) {
+  void zero_run(int32_t i, uint64_t in_item, uint64_t items) {
+    item = i;
+    zeros_in_item(in_item);
+    zero_items(i + 1, items);
+  }
+  // Past the final step's segment only the picture has more to hear.
+  bool done() const { return !to_the_end && (step.kind == final_kind::none || seq > step.seq); }
+
+ private:
+  // n segments (0, 0, 0) that end the item.
+  void zeros_in_item(uint64_t n) {
     const uint64_t rows = witness_part(n);
     for (uint64_t k = 0; k < rows; ++k) (*this)(0, 0, 0);
     past_witness(n - rows, item, 0);
@@ -282,10 +287,7 @@ struct witness_pass {
     past_witness(n - rows, first + static_cast<int32_t>(rows), 1);
     item = first + static_cast<int32_t>(n - 1);
   }
-  // Past the final step's segment only the picture has more to hear.
-  bool done() const { return !to_the_end && (step.kind == final_kind::none || seq > step.seq); }
 
- private:
   // Past the final step's segment, which the partial skip's top segment never follows, only the
   // bound and the picture take segments: without a picture the bound alone.
   bool bound_alone() const { return bound != nullptr && seq > step.seq && out.svg == nullptr; }

@@ -67,6 +67,13 @@ class int_reader {
     return skip_spread(count);
   }
 
+  // The numbers of the batch not yet read, for a caller that takes them itself and then says with
+  // take(n) how many it read (n at most the span's size). Empty when the next read needs a scan.
+  std::span<const int32_t> batch() const { return {values_ + next_, count_ - next_}; }
+  void take(size_t n) { next_ += n; }
+  // The input offset just past the number batch()[i].
+  uint64_t batch_end(size_t i) const { return batch_at_ + ends_[next_ + i]; }
+
   // Reads one number as read() does and tells in info where it starts, what comes before it and
   // how it is written; where a read fails, info tells where and why (kind other or end), with the
   // bytes quoted taken past. Only on a reader made without a scan (nullptr), which reads byte by

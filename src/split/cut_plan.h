@@ -29,6 +29,9 @@ class cut_plan {
   // may still follow it.
   bool due(uint64_t offset) const { return parts_ < max_parts_ && offset >= next_; }
 
+  // Where the part being written may end at the earliest: every byte before it belongs to it.
+  uint64_t next_target() const { return next_; }
+
   // Whether no further part may start: whatever follows belongs to the part being written.
   bool complete() const { return parts_ >= max_parts_; }
 

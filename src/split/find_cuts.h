@@ -14,11 +14,12 @@ namespace vesqor::split {
 // the last: offset is the end of the last number of a complete test case that reaches the plan's
 // next target, reported once the header of a further test case has been read. So a part never
 // ends before a trailing incomplete header, and every part but the last ends where the solver
-// would read the next header. The walk stops, leaving everything after to the last part, at the
-// first test case the solver would not answer in full from its own numbers: one with a negative
-// count or counts past max_segments (the solver refuses it and answers nothing more), or one cut
-// short by a bad token or the end of the input (the solver answers it with zeros and stops). It
-// also stops once the plan allows no further part: the rest is the last part, unread.
+// would read the next header; the plan has recorded the cut when cut() is called. The walk stops,
+// leaving everything after to the last part, at the first test case the solver would not answer in
+// full from its own numbers: one with a negative count or counts past max_segments (the solver
+// refuses it and answers nothing more), or one cut short by a bad token or the end of the input
+// (the solver answers it with zeros and stops). It also stops once the plan allows no further part:
+// the rest is the last part, unread.
 void find_cuts(int_reader& in, uint64_t max_segments, cut_plan& plan,
                const std::function<void(uint64_t)>& cut);
 

@@ -1,5 +1,6 @@
 // Entry point of vesqor-split: plans the parts and streams the input through the test-case walk
-// into the part writer, one read up to the last cut, ~5 MB. Exit 0 when done, 2 on any failure.
+// into the part writer, one read up to the last cut while a second thread copies, ~5 MB. Exit 0
+// when done, 2 on any failure.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,8 +130,15 @@ int write_parts(int fd, const request& req, uint64_t total, vesqor::split::cut_p
     const vesqor::progress_line progress("vesqor-split", fd, total, false);
     vesqor::split::part_writer writer(fd, req.file, req.dir, width);
     vesqor::int_reader in(fd);
-    vesqor::split::find_cuts(in, vesqor::default_max_segments(), plan,
-                             [&](uint64_t offset) { writer.end_part(offset); });
+    // Each part is copied while the walk looks for its end, up to its target from the start.
+    const auto copy_ahead = [&] {
+      if (!plan.complete()) writer.copy_ahead(plan.next_target());
+    };
+    copy_ahead();
+    vesqor::split::find_cuts(in, vesqor::default_max_segments(), plan, [&](uint64_t offset) {
+      writer.end_part(offset);
+      copy_ahead();
+    });
     if (in.error() != 0) {
       throw vesqor::split::split_error(req.file + ": cannot read: " + std::strerror(in.error()));
     }

@@ -1,27 +1,12 @@
 // Normalises one item's timeline as its segments stream in: zero-rate fillers fill the gaps around
-// its segments. O(1) per segment or run of zero segments; tested in normalise_item_test.cpp.
+// its segments. O(1) per segment, and O(1) for the rest of an item cut short;
+// normalise_item_test.cpp.
 #pragma once
 
 #include <cassert>
 #include <cstdint>
 
 namespace vesqor {
-
-// A sink may take a run of segments (0, 0, 0) in one call, as zero_segments(count).
-template <class Sink>
-concept takes_zero_runs = requires(Sink& sink, uint64_t count) {
-  sink.zero_segments(count);
-};
-
-// Hands count segments (0, 0, 0) to the sink: in one call when it takes runs, else one by one.
-template <class Sink>
-void emit_zero_segments(Sink& sink, uint64_t count) {
-  if constexpr (takes_zero_runs<Sink>) {
-    if (count != 0) sink.zero_segments(count);
-  } else {
-    for (; count != 0; --count) sink(0, 0, 0);
-  }
-}
 
 // Listed segments pass through unchanged and in input order; fillers (rate 0) are emitted
 //  - before the first segment when it does not start at 0: (0, first start);
@@ -31,8 +16,7 @@ void emit_zero_segments(Sink& sink, uint64_t count) {
 //  - for an item without segments: (0, length).
 // Neither the head nor the tail filler ever needs a gap filler next to it, since each touches its
 // neighbour exactly, so one pass emits the same rows as building the head, tail and gaps apart.
-// Sink is called as sink(start, end, rate) for every segment of the normalised item, or for runs
-// of (0, 0, 0) as sink.zero_segments(count) where it takes them.
+// Sink is called as sink(start, end, rate) for every segment of the normalised item.
 template <class Sink>
 class normalise_item {
  public:
@@ -50,16 +34,24 @@ class normalise_item {
     last_end_ = end;
   }
 
-  // Adds count listed segments (0, 0, 0), emitting what count calls of add(0, 0, 0) would: the
-  // gap filler (last end, 0) when the last end is negative (never a head filler, since the start
-  // is 0), then the count segments as one run (after the first, none has a gap before it).
-  void add_zeros(uint64_t count) {
-    assert(!finished_ && "add after finish");
-    if (count == 0) return;
+  // What follows a gap filler when the item is cut short: zero segments, then the tail filler
+  // (0, tail, 0) when tail is not 0.
+  struct rest {
+    uint32_t zeros;
+    int32_t tail;
+  };
+
+  // Ends the item after a failed read: its count listed segments not read are (0, 0, 0) each (0
+  // when its counts were not read: none was listed). Emits the gap filler (last end, 0) they
+  // need when the last end is below 0 (never a head filler, since they start at 0) and returns
+  // the rest, which is what count calls of add(0, 0, 0) and finish() would emit after it.
+  rest cut_short(uint32_t count) {
+    assert(!finished_ && "cut_short after finish");
+    assert((count != 0 || !any_) && "an item cut short between its segments");
+    finished_ = true;
+    if (count == 0) return item_len_ == 0 ? rest{1, 0} : rest{0, item_len_};
     if (any_ && last_end_ < 0) sink_(last_end_, 0, 0);
-    emit_zero_segments(sink_, count);
-    any_ = true;
-    last_end_ = 0;
+    return {count, item_len_};
   }
 
   // Call once after the item's last segment; add() may not follow.

@@ -1,12 +1,14 @@
 // libFuzzer target for the number scans: any bytes read by every fast scan this processor runs
 // and by the byte-by-byte reader, with reads and with skips of counts taken from the bytes
-// themselves; aborts on any difference in values, offsets or the point of failure.
+// themselves, and walked as test cases by vesqor-split against the solver's reading; aborts on
+// any difference in values, offsets, the point of failure or the cuts.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
+#include "support/case_cuts.h"
 #include "support/read_walk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,11 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     steps.push_back(data[i] & 0x80 ? (uint64_t{data[i] & 0x7fu} << 8) | data[i + 1] : data[i]);
   }
   const auto expected = vesqor::test::read_walk(text, nullptr);
+  // A limit that small counts reach, so that refused test cases come up too.
+  constexpr uint64_t max_segments = 1000;
+  const auto cuts = vesqor::test::solver_cuts(text, max_segments);
+  vesqor::int_reader plain(text.data(), text.size(), nullptr);
+  if (vesqor::test::walk_cuts(plain, size, max_segments) != cuts) std::abort();
   const auto skipped = vesqor::test::read_walk(text, nullptr, steps, false);
   if (vesqor::test::read_walk(text, nullptr, steps) != skipped) std::abort();
   for (const vesqor::number_scan& scan : vesqor::number_scans()) {
+    vesqor::int_reader in(text.data(), text.size(), &scan);
     if (vesqor::test::read_walk(text, &scan) != expected ||
-        vesqor::test::read_walk(text, &scan, steps) != skipped) {
+        vesqor::test::read_walk(text, &scan, steps) != skipped ||
+        vesqor::test::walk_cuts(in, size, max_segments) != cuts) {
       std::fprintf(stderr, "scan %s differs from the byte-by-byte read\n", scan.name);
       std::abort();
     }

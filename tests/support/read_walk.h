@@ -17,11 +17,9 @@ namespace vesqor::test {
 // read; then reads to the end. Each entry is the value read (-1 for a skip that succeeded, -2
 // for one that failed, -3 for a failed read) with the offset after it; the last one is the
 // failure at the end, checked to stick.
-inline std::vector<std::pair<int64_t, uint64_t>> read_walk(std::string_view text,
-                                                           const number_scan* scan,
-                                                           std::span<const uint64_t> steps = {},
-                                                           bool by_skip = true) {
-  int_reader in(text.data(), text.size(), scan);
+inline std::vector<std::pair<int64_t, uint64_t>> reader_walk(int_reader& in,
+                                                             std::span<const uint64_t> steps = {},
+                                                             bool by_skip = true) {
   std::vector<std::pair<int64_t, uint64_t>> seen;
   int32_t v = 0;
   for (const uint64_t step : steps) {
@@ -37,6 +35,15 @@ inline std::vector<std::pair<int64_t, uint64_t>> read_walk(std::string_view text
   while (in.read(v)) seen.emplace_back(v, in.offset());
   seen.emplace_back(in.failed() && !in.read(v) ? -3 : -4, in.offset());
   return seen;
+}
+
+// reader_walk over text as a memory span.
+inline std::vector<std::pair<int64_t, uint64_t>> read_walk(std::string_view text,
+                                                           const number_scan* scan,
+                                                           std::span<const uint64_t> steps = {},
+                                                           bool by_skip = true) {
+  int_reader in(text.data(), text.size(), scan);
+  return reader_walk(in, steps, by_skip);
 }
 
 }  // namespace vesqor::test
