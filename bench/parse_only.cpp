@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     int32_t v[64];
     // The sum is printed, so the reads cannot be optimised away.
     for (size_t got = 1; got != 0;) {
-      got = in.read(v);
+      got = in.read(std::span(v));
       count += got;
       for (size_t i = 0; i < got; ++i) sum += v[i];
     }

@@ -124,7 +124,7 @@ struct sweep_pass {
   uint64_t count = 0;
 
   void start_item(int32_t i) { item = i; }
-  void operator()(int32_t start, int32_t end, int32_t rate) {
+  [[gnu::always_inline]] void operator()(int32_t start, int32_t end, int32_t rate) {
     look(timeline_segment{item, start, end, rate});
     rec.step_skips = 0;
     if (rec.marking && seq % 64 == 0) {
@@ -174,7 +174,7 @@ struct taped_sweep_pass {
     pass.start_item(i);
     tape.start_item(i);
   }
-  void operator()(int32_t start, int32_t end, int32_t rate) {
+  [[gnu::always_inline]] void operator()(int32_t start, int32_t end, int32_t rate) {
     pass(start, end, rate);
     tape(start, end, rate);
   }

@@ -3,9 +3,9 @@
 // number_scan_test.cpp.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -47,10 +47,11 @@ class int_reader {
 
   // Reads up to out.size() numbers, stopping at the first failed read; returns how many were
   // read and leaves the rest of out unchanged. One bounds check for all of them where the batch
-  // holds them.
-  size_t read(std::span<int32_t> out) {
+  // holds them; with a fixed extent the copy is a few moves, not a call.
+  template <size_t N>
+  size_t read(std::span<int32_t, N> out) {
     if (count_ - next_ >= out.size()) {
-      std::copy_n(values_ + next_, out.size(), out.data());
+      std::memcpy(out.data(), values_ + next_, out.size_bytes());  // the batch is the reader's own
       next_ += out.size();
       return out.size();
     }

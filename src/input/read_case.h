@@ -33,7 +33,7 @@ concept case_reader = requires(Reader& in, std::span<int32_t> out) {
 template <case_reader Reader>
 bool read_header(Reader& in, case_header& h) {
   int32_t v[3];
-  if (in.read(v) != 3) return false;
+  if (in.read(std::span(v)) != 3) return false;
   h = {v[0], v[1], v[2]};
   return true;
 }
@@ -69,7 +69,7 @@ template <case_reader Reader, case_sink Sink>
 bool read_items(Reader& in, case_size& size, int32_t item_count, Sink& sink) {
   for (int32_t i = 0; i < item_count; ++i) {
     int32_t counts[2] = {0, 0};
-    in.read(counts);
+    in.read(std::span(counts));
     const int32_t item_len = counts[0], seg_count = counts[1];
     if (!size.add_item(seg_count)) return false;
     sink.start_item(i);
@@ -77,7 +77,7 @@ bool read_items(Reader& in, case_size& size, int32_t item_count, Sink& sink) {
     // After a failed read of its counts an item has no segments; else they may end early.
     int32_t read = 0;
     if (!in.failed()) {
-      for (int32_t seg[3] = {0, 0, 0}; read < seg_count && in.read(seg) != 0; ++read) {
+      for (int32_t seg[3] = {0, 0, 0}; read < seg_count && in.read(std::span(seg)) != 0; ++read) {
         item.add(seg[0], seg[1], seg[2]);
         seg[0] = seg[1] = seg[2] = 0;
       }

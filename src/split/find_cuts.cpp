@@ -72,7 +72,7 @@ class case_walk {
       items_left_ = h.item_count;
     } else {
       int32_t counts[2];
-      if (in_.read(counts) != 2 || !size_.add_item(counts[1]) ||
+      if (in_.read(std::span(counts)) != 2 || !size_.add_item(counts[1]) ||
           !in_.skip(3 * static_cast<uint64_t>(counts[1]))) {
         return false;
       }

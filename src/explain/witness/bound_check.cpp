@@ -53,7 +53,8 @@ void bound_check::start(int32_t speedup, int32_t target, std::span<const price_r
   state_.clear();
   next_ = 0;
   seg_ = 0;
-  passed_ = total_ = 0;
+  passed_ = 0;
+  total_ = 0;
   active_ = sums{};
   dominated_ = have_best_ = finished_ = valued_ = false;
   best_u_ = best_v_ = 0;
@@ -88,6 +89,8 @@ void bound_check::start(int32_t speedup, int32_t target, std::span<const price_r
     }
   }
   // Before the first run no segment reaches T, and a segment joins the sums under its price.
+  idle_.clear();
+  for (const run_state& r : state_) idle_.push_back(static_cast<int32_t>(r.idle));
   now_ = state_.empty() ? run_state{{}, INT32_MAX, INT32_MAX} : state_[0];
   next_from_ = runs_.empty() ? UINT64_MAX : runs_[0].from;
 }
@@ -142,25 +145,27 @@ void bound_check::evaluate(int32_t len, int32_t rate) {
 // above the run's idle rate (add asks only then).
 void bound_check::activate(int32_t len, int32_t rate) {
   const size_t now = next_ == 0 ? 0 : next_ - 1;
-  // The run where it leaves, found by doubling steps from now on and then a binary search, in
-  // O(log) of how far away it is: most segments leave soon.
-  const size_t n = state_.size();
-  size_t from = now + 1, span = 1;
-  while (from + span <= n && rate > state_[from + span - 1].idle) {
-    from += span;
-    span *= 2;
-  }
-  const auto leaves =
-      std::partition_point(state_.begin() + static_cast<long>(from),
-                           state_.begin() + static_cast<long>(std::min(from + span, n)),
-                           [&](const run_state& r) { return rate > r.idle; });
   active_.len += len;
   active_.gain += i128{len} * rate;
-  if (leaves != state_.end()) {
-    sums& bucket = leaves->leaving;
+  const size_t leaves = first_idle_at_least(rate, now + 1);
+  if (leaves != state_.size()) {
+    sums& bucket = state_[leaves].leaving;
     bucket.len += len;
     bucket.gain += i128{len} * rate;
   }
+}
+
+// The first run from `from` on whose idle rate is at least rate (where a segment of that rate
+// leaves the sums), or the number of runs. The idle rates rise with the run as the prices fall;
+// the search halves the range without a branch on the data, whose outcome no predictor guesses.
+size_t bound_check::first_idle_at_least(int32_t rate, size_t from) const {
+  const size_t n = idle_.size();
+  if (from >= n) return n;
+  const int32_t* base = idle_.data() + from;
+  for (size_t count = n - from; count > 1; count -= count / 2) {
+    base += static_cast<size_t>(base[count / 2 - 1] < rate) * (count / 2);
+  }
+  return static_cast<size_t>(base - idle_.data()) + (*base < rate ? 1 : 0);
 }
 
 void bound_check::close_run() {

@@ -111,6 +111,7 @@ class bound_check {
   void start_run();
   void evaluate(int32_t len, int32_t rate);
   void activate(int32_t len, int32_t rate);  // joins the sums, and its bucket where it leaves
+  size_t first_idle_at_least(int32_t rate, size_t from) const;
   void close_run();
   void finish();
   mpq_class run_value(size_t j) const;  // run j's least LB_s
@@ -122,12 +123,13 @@ class bound_check {
   int64_t target_ = 1;
   std::span<const price_run> runs_;
   std::vector<run_state> state_;     // per run
+  std::vector<int32_t> idle_;        // state_[j].idle, packed for the search of activate
   size_t next_ = 0;                  // the next run to start; the current one is next_ - 1
   uint64_t next_from_ = UINT64_MAX;  // where it starts
   run_state now_{};                  // the current run's rates (the first run's before it)
   uint64_t seg_ = 0;                 // segments seen
   __int128 passed_ = 0;              // P: the lengths before the segment
-  __int128 total_ = 0;               // the gains up to and including it
+  int64_t total_ = 0;                // the gains up to and including it
   sums active_;
   bool dominated_ = false;  // the segment before reached T in this run and left the sums alone
   bool have_best_ = false;  // the current run's least LB_s = best_u_ / K + best_v_ / b
@@ -141,8 +143,9 @@ class bound_check {
 inline void bound_check::add(int32_t len, int32_t rate) {
   if (!verdict_.ok) return;
   if (len < 0 || rate < 0) return fail_at_segment(": a negative length or rate");
-  total_ += __int128{len} * rate;
-  if (total_ > INT64_MAX) return fail_at_segment(": the gains add up past 2^63");
+  if (__builtin_add_overflow(total_, int64_t{len} * rate, &total_)) {
+    return fail_at_segment(": the gains add up past 2^63");
+  }
   if (seg_ == next_from_) start_run();
   const bool reached = total_ >= target_;
   if (reached) {
