@@ -41,7 +41,7 @@ class case_tape {
   bool complete() const { return complete_; }
 
   void start_item(int32_t i) { put({call::item, i, 0, 0}); }
-  void operator()(int32_t start, int32_t end, int32_t rate) {
+  [[gnu::always_inline]] void operator()(int32_t start, int32_t end, int32_t rate) {
     put({call::segment, start, end, rate});
   }
   void cut_short(const zero_rest& rest) { rest_ = rest; }
