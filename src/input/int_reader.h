@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 
@@ -51,7 +50,7 @@ class int_reader {
   template <size_t N>
   size_t read(std::span<int32_t, N> out) {
     if (count_ - next_ >= out.size()) {
-      std::memcpy(out.data(), values_ + next_, out.size_bytes());  // the batch is the reader's own
+      for (size_t i = 0; i < out.size(); ++i) out[i] = values_[next_ + i];
       next_ += out.size();
       return out.size();
     }
