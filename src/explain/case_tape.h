@@ -1,11 +1,12 @@
 // One test case's items as the first pass read them, kept as the calls a sink heard, so the later
-// passes replay them from memory instead of reading the input again. O(1) per call, 16 bytes each.
+// passes replay them from memory instead of reading the input again. O(1) per call, 16 bytes each,
+// in a block of `limit` calls allocated once (its pages are touched only as calls fill them).
 #pragma once
 
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "input/read_case.h"
 
@@ -30,10 +31,11 @@ bool heard_enough(const Sink& sink) {
 // past the limit it keeps nothing more and is not complete, and the case must be read again.
 class case_tape {
  public:
-  explicit case_tape(size_t limit) : limit_(limit), room_(limit) {}
+  explicit case_tape(size_t limit)
+      : limit_(limit), room_(limit), calls_(std::make_unique_for_overwrite<entry[]>(limit)) {}
 
   void clear() {
-    calls_.clear();
+    size_ = 0;
     rest_.reset();
     complete_ = true;
     room_ = limit_;
@@ -49,8 +51,9 @@ class case_tape {
   // Plays the calls to sink as read_items made them. Stops once the sink has heard enough.
   template <class Sink>
   void play(Sink& sink) const {
-    for (const entry& e : calls_) {
+    for (size_t i = 0; i < size_; ++i) {
       if (heard_enough(sink)) return;
+      const entry& e = calls_[i];
       if (e.what == call::item) {
         sink.start_item(e.a);
       } else {
@@ -68,8 +71,8 @@ class case_tape {
   };
 
   [[gnu::always_inline]] void put(const entry& e) {
-    if (calls_.size() < room_) {
-      calls_.push_back(e);
+    if (size_ < room_) {
+      calls_[size_++] = e;
     } else if (complete_) {
       overflow();
     }
@@ -77,12 +80,13 @@ class case_tape {
   [[gnu::noinline]] void overflow() {
     complete_ = false;
     room_ = 0;
-    calls_.clear();
+    size_ = 0;
   }
 
   size_t limit_;
   size_t room_;  // limit_ while complete, then 0: nothing more is kept
-  std::vector<entry> calls_;
+  std::unique_ptr<entry[]> calls_;
+  size_t size_ = 0;
   std::optional<zero_rest> rest_;
   bool complete_ = true;
 };

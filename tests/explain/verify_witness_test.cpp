@@ -175,5 +175,27 @@ TEST(VerifyWitness, AnswersReadExactly) {
   }
 }
 
+// The answer in units of 10^-15, its fraction read eight digits at a time: every digit in every
+// place of the fraction, and a byte that is not a digit in any place refused.
+TEST(VerifyWitness, AnswerUnitsReadEveryPlaceOfTheFraction) {
+  for (size_t place = 0; place < 15; ++place) {
+    for (char digit = '0'; digit <= '9'; ++digit) {
+      std::string text = "12.000000000000000\n";
+      text[3 + place] = digit;
+      __int128 units = 0;
+      ASSERT_TRUE(answer_units(text, units)) << text;
+      __int128 want = 12;
+      for (size_t i = 0; i < 15; ++i) want = want * 10 + (i == place ? digit - '0' : 0);
+      EXPECT_TRUE(units == want) << text;
+    }
+    for (const char bad : {'/', ':', ' ', '.', '\0', '\xff', '\x8a', 'a'}) {
+      std::string text = "-3.999999999999999\n";
+      text[3 + place] = bad;
+      __int128 units = 0;
+      EXPECT_FALSE(answer_units(text, units)) << place << " " << int{bad};
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vesqor::explain

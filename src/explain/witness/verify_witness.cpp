@@ -2,6 +2,8 @@
 // O(1) per segment: rows of whole lengths add into integers, split rows into fractions.
 #include "explain/witness/verify_witness.h"
 
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "explain/witness/number_text.h"
@@ -50,6 +52,35 @@ bool fold_digits(std::string_view d, uint64_t& v) {
   return true;
 }
 
+// The 8 ASCII digits at p as a number, the first the most significant, in a few word operations
+// (little-endian); false when any byte is not a digit.
+bool eight_digits(const char* p, uint64_t& v) {
+  if constexpr (std::endian::native != std::endian::little) {
+    v = 0;
+    return fold_digits(std::string_view(p, 8), v);
+  }
+  uint64_t x = 0;
+  std::memcpy(&x, p, 8);
+  // A digit is 0x30 to 0x39: its high nibble is 3, and still 3 after adding 6.
+  constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0;
+  if (((x & high) | (((x + 0x0606060606060606) & high) >> 4)) != 0x3333333333333333) return false;
+  x = (x & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;             // pairs of digits
+  x = (x & 0x00FF00FF00FF00FF) * 6553601 >> 16;         // fours
+  v = (x & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;  // all eight
+  return true;
+}
+
+// The 15 digits after the point at p as a number; false when any is not a digit.
+bool fraction_digits(const char* point, uint64_t& v) {
+  char first[8];
+  std::memcpy(first, point, 8);
+  first[0] = '0';  // the point, as a leading 0 before the first 7 digits
+  uint64_t a = 0, b = 0;
+  if (!eight_digits(first, a) || !eight_digits(point + 8, b)) return false;
+  v = a * 100000000 + b;
+  return true;
+}
+
 }  // namespace
 
 bool answer_units(std::string_view text, __int128& out) {
@@ -64,7 +95,7 @@ bool answer_units(std::string_view text, __int128& out) {
   uint64_t first = 0, rest = 0, fraction = 0;
   if (!fold_digits(text.substr(0, high), first) ||
       !fold_digits(text.substr(high, whole - high), rest) ||
-      !fold_digits(text.substr(whole + 1), fraction)) {
+      !fraction_digits(text.data() + whole, fraction)) {
     return false;
   }
   constexpr __int128 e15 = 1000000000000000, e19 = __int128{e15} * 10000;
