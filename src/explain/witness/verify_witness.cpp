@@ -70,7 +70,7 @@ bool eight_digits(const char* p, uint64_t& v) {
   return true;
 }
 
-// The 15 digits after the point at p as a number; false when any is not a digit.
+// The 15 digits after the point that `point` addresses, as a number; false when any is not a digit.
 bool fraction_digits(const char* point, uint64_t& v) {
   char first[8];
   std::memcpy(first, point, 8);
