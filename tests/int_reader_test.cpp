@@ -1,14 +1,18 @@
 // int_reader reads like "%d": C whitespace, signs, leading zeros, values wrapped modulo 2^32, and
 // a failure that sticks; also across the boundaries of its file buffer, with the byte offset it
-// reports after each read.
+// reports after each read, and through reads interrupted by a signal.
 #include "input/int_reader.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vesqor {
@@ -100,6 +104,34 @@ TEST(IntReader, NumbersSpanningFileBufferRefills) {
   EXPECT_EQ(got_ends, ends);
   EXPECT_EQ(in.offset(), text.size());
   std::fclose(f);
+}
+
+// A read interrupted by a signal is made again, not taken for the end of the input or an error:
+// signals without SA_RESTART reach the reader while it waits on an empty pipe, then the numbers
+// come.
+TEST(IntReader, InterruptedReadsAreRetried) {
+  struct sigaction act {};
+  struct sigaction old {};
+  act.sa_handler = [](int) {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &act, &old), 0);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pthread_t reader = ::pthread_self();
+  std::thread writer([&] {
+    for (int i = 0; i < 10; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ::pthread_kill(reader, SIGUSR1);
+    }
+    const std::string text = "7 -8\n";
+    EXPECT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fds[1]);
+  });
+  int_reader in(fds[0]);
+  EXPECT_EQ(read_all(in), (std::vector<int32_t>{7, -8}));
+  EXPECT_EQ(in.error(), 0);
+  writer.join();
+  ::close(fds[0]);
+  ::sigaction(SIGUSR1, &old, nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The spool: O_TMPFILE where the file system has it, else a file made by mkstemp and unlinked at
-// once; read(2) and write(2) through a 1 MiB buffer, retried on EINTR and short writes.
+// once; read_some (input/read_some.h) and write(2) through a 1 MiB buffer, the writes retried on
+// EINTR and short writes.
 #include "explain/spool_input.h"
 
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "input/read_some.h"
 
 namespace vesqor::explain {
 
@@ -53,9 +56,8 @@ int spool_input(int from, uint64_t& size, std::string& error) {
   const std::unique_ptr<char[]> buffer(new char[buffer_size]);
   size = 0;
   for (;;) {
-    const ssize_t got = ::read(from, buffer.get(), buffer_size);
+    const ssize_t got = read_some(from, buffer.get(), buffer_size);
     if (got == 0) break;
-    if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       error = std::strerror(errno);
     } else if (!write_all(fd, buffer.get(), static_cast<size_t>(got))) {

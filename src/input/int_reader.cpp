@@ -1,12 +1,12 @@
 // int_reader away from its batches: a batch scanned, one number read byte by byte, and buffer
-// refills: read(2) into the 256 KiB buffer, retried on EINTR; a read error ends the input and is
-// kept for error(). O(1) per byte.
+// refills: read_some into the 256 KiB buffer; a read error ends the input and is kept for
+// error(). O(1) per byte.
 #include "input/int_reader.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+
+#include "input/read_some.h"
 
 namespace vesqor {
 
@@ -98,19 +98,16 @@ bool int_reader::read_one(int32_t& out) {
 
 bool int_reader::refill() {
   if (fd_ < 0) return false;
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.get(), buffer_size);
-    if (got > 0) {
-      buffer_base_ += static_cast<uint64_t>(end_ - begin_);
-      begin_ = p_ = buffer_.get();
-      end_ = p_ + got;
-      return true;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) error_ = errno;
-    fd_ = -1;
-    return false;
+  const ssize_t got = read_some(fd_, buffer_.get(), buffer_size);
+  if (got > 0) {
+    buffer_base_ += static_cast<uint64_t>(end_ - begin_);
+    begin_ = p_ = buffer_.get();
+    end_ = p_ + got;
+    return true;
   }
+  if (got < 0) error_ = errno;
+  fd_ = -1;
+  return false;
 }
 
 }  // namespace vesqor

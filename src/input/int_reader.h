@@ -28,9 +28,9 @@ class int_reader {
   // The bytes of the file buffer, small enough to stay in the cache.
   static constexpr size_t buffer_size = size_t{256} << 10;
 
-  // Reads the descriptor until end of file or a read error; does not close it. An interrupted
-  // read is retried; a read error ends the input like the end of file, and error() tells them
-  // apart.
+  // Reads the descriptor until end of file or a read error (read_some.h: an interrupted read is
+  // retried); does not close it. A read error ends the input like the end of file, and error()
+  // tells them apart.
   explicit int_reader(int fd, const number_scan* scan = fastest_number_scan());
   // Reads the bytes [data, data + size), which must outlive the reader.
   int_reader(const char* data, size_t size, const number_scan* scan = fastest_number_scan());

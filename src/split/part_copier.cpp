@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "input/byte_class.h"
+#include "input/read_some.h"
 
 namespace vesqor::split {
 
@@ -16,14 +17,6 @@ namespace {
 constexpr size_t buffer_size = size_t{1} << 20;
 // The most one copy_file_range(2) call copies: an abandoned copy stops within about that much.
 constexpr size_t kernel_chunk = size_t{64} << 20;
-
-// pread(2) retried on EINTR.
-ssize_t pread_some(int fd, char* buf, size_t size, uint64_t at) {
-  for (;;) {
-    const ssize_t got = ::pread(fd, buf, size, static_cast<off_t>(at));
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
 
 }  // namespace
 

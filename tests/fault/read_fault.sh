@@ -2,10 +2,10 @@
 # Every tool on a real file system whose reads fail past a chosen byte (failing_fs), against the
 # same file read in full: exit statuses, answers exactly a prefix, nothing half-written left.
 #
-# Usage: read_fault.sh FAILING_FS VESQOR EXPLAIN CHECK SPLIT PARSE_ONLY GEN   (the programs)
-# Exit 77 (skipped) where FUSE cannot be mounted, saying why.
+# Usage: read_fault.sh FAILING_FS VESQOR EXPLAIN CHECK SPLIT PARSE_ONLY READ_FLOOR GEN
+# (the programs). Exit 77 (skipped) where FUSE cannot be mounted, saying why.
 set -u
-failing_fs=$1 vesqor=$2 explain=$3 check=$4 split=$5 parse_only=$6 gen=$7
+failing_fs=$1 vesqor=$2 explain=$3 check=$4 split=$5 parse_only=$6 read_floor=$7 gen=$8
 work=$(mktemp -d)
 mnt=$work/mnt
 fs_pid=
@@ -123,6 +123,11 @@ check_companions() {  # at
   "$parse_only" "$file" >/dev/null 2>&1
   status=$?
   expect_status "vesqor-parse-only at $1" 1 "$status"
+  "$read_floor" "$file" >/dev/null 2>"$work/r.err"
+  status=$?
+  expect_status "vesqor-read-floor at $1" 1 "$status"
+  grep -q "cannot read: Input/output error" "$work/r.err" ||
+    fail "vesqor-read-floor at $1: no message"
 }
 
 # Faults: before the first byte, inside the first read, on a later read, at a test-case boundary,
