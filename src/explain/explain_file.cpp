@@ -412,7 +412,8 @@ void finish_case(const case_source& src, case_start& c, first_pass& p, reports& 
       reached ? &builder : nullptr,          reached ? &check : nullptr, bound, out, c.step, e,
       out.svg != nullptr || bound != nullptr};
   if (!third.done()) src.play(third);
-  // The numbers may have been cut short: neither checked nor counted, and the caller ends the run.
+  // A read of the test case again failed, so its numbers may have been cut short: neither checked
+  // nor counted, and the caller ends the run.
   if (src.in.error() != 0) return;
   e.checked = checked;
   // Without a report, which would show the exact values, the quick checks settle most cases.
@@ -499,7 +500,9 @@ explain_totals explain_input(input_passes& in, const explain_options& opt, out_b
       };
       if (!sweep_case(first_read, c, p, svg, opt.replay_skips)) {
         totals.refused = true;
-      } else {
+      } else if (in.error() == 0) {
+        // A test case whose reading failed is not explained: none of its text may reach the
+        // output, which takes the text of a very long test case before its end.
         const uint64_t failed = totals.failed;
         finish_case(src, c, p, rep, end, totals);
         if (opt.summary && totals.failed != failed) explain_again(src, c, text);

@@ -29,11 +29,15 @@ if [ ! -e /dev/fuse ]; then
 fi
 
 # The input: a small file b, then a larger one a, so the end of b is a test-case boundary and the
-# whole is larger than one 256 KiB read.
+# whole is larger than one 256 KiB read; then one test case of a million segments (long), whose
+# text with --full is more than vesqor-explain holds before writing it.
 "$gen" cases 2 1000 >"$work/b.in" 2>/dev/null
 "$gen" cases 1 100 >"$work/a.in" 2>/dev/null
-cat "$work/b.in" "$work/a.in" >"$work/src.in"
+"$gen" long 1 10 >"$work/long.in" 2>/dev/null
+cat "$work/b.in" "$work/a.in" >"$work/ba.in"
+cat "$work/ba.in" "$work/long.in" >"$work/src.in"
 boundary=$(stat -c %s "$work/b.in")
+in_long=$(($(stat -c %s "$work/src.in") - $(tail -n 100 "$work/long.in" | wc -c)))
 in_number=$(grep -boa '[0-9]\{3,\}' "$work/src.in" | awk -F: '$1 > 100000 { print $1 + 1; exit }')
 
 mkdir "$mnt"
@@ -131,13 +135,22 @@ check_companions() {  # at
 }
 
 # Faults: before the first byte, inside the first read, on a later read, at a test-case boundary,
-# inside a number.
-for at in 0 1000 300017 "$boundary" "$in_number"; do
+# inside a number, between two segments near the end of a test case of many reads.
+for at in 0 1000 300017 "$boundary" "$in_number" "$in_long"; do
   check_solver "$at"
   [ "$at" -eq 0 ] && continue
   check_explain "$at"
   check_companions "$at"
 done
+
+# The long test case's text leaves vesqor-explain --full in parts before its end, so none of it
+# may have been made when its reading fails: the text is that of the test cases before it.
+[ "$("$explain" --full "$work/long.in" | wc -c)" -gt $((64 << 20)) ] ||
+  fail "the long test case's text with --full is no longer larger than 64 MiB"
+"$explain" --full "$work/ba.in" | sed '$d' >"$work/ba-full.txt"
+"$explain" --full "$mnt/at-$in_long" 2>/dev/null | sed '$d' >"$work/e-full.txt"
+cmp -s "$work/e-full.txt" "$work/ba-full.txt" || fail "vesqor-explain --full at $in_long:" \
+  "$(stat -c %s "$work/e-full.txt") bytes of text, not $(stat -c %s "$work/ba-full.txt")"
 
 # A part that cannot be written (a file-size limit of 64 KiB): exit 2, nothing left behind.
 mkdir "$work/split-write"
@@ -147,5 +160,6 @@ expect_status "vesqor-split past a file-size limit" 2 $?
 grep -q "cannot write" "$work/w.err" || fail "vesqor-split past a file-size limit: no message"
 [ -z "$(ls -A "$work/split-write")" ] || fail "vesqor-split left $(ls -A "$work/split-write")"
 
-[ "$failures" -eq 0 ] && echo "read faults at 0, 1000, 300017, $boundary (boundary), $in_number (number): ok"
+[ "$failures" -eq 0 ] &&
+  echo "read faults at 0, 1000, 300017, $boundary (boundary), $in_number (number), $in_long (long): ok"
 [ "$failures" -eq 0 ]
