@@ -151,6 +151,16 @@ TEST_F(E2E, CutShortCountsCostWhatTheFileHolds) {
   }
 }
 
+// An input that cannot be read at all reads as an empty one: a folder named vesqor.in, whose
+// first read fails, gives an empty vesqor.out and exit 0, not the status of a read error.
+TEST_F(E2E, FolderNamedInputReadsAsEmpty) {
+  fs::create_directory(dir_ / "vesqor.in");
+  EXPECT_EQ(run_binary(), 0);
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "vesqor.out"));
+  EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), "");
+  EXPECT_EQ(log(), "");
+}
+
 TEST_F(E2E, OutputThatCannotBeWritten) {
   std::ofstream(dir_ / "vesqor.in") << example;
   fs::create_directory(dir_ / "vesqor.out");  // a folder where the file should be

@@ -54,7 +54,8 @@ const char usage[] =
     "\n"
     "Exit status:\n"
     "  0 when every part is written, 2 when the command line is wrong, the file cannot\n"
-    "  be read or a part cannot be written; then no part is left behind.\n";
+    "  be read (a read error anywhere in it too) or a part cannot be written; then no\n"
+    "  part is left behind.\n";
 
 constexpr uint64_t max_parts = 1000000;
 
