@@ -78,11 +78,13 @@ check_solver() {  # at
   local dir=$work/solve-$1
   mkdir "$dir"
   ln -s "$mnt/at-$1" "$dir/vesqor.in"
-  (cd "$dir" && "$vesqor")
+  (cd "$dir" && "$vesqor" >"$work/v.log" 2>&1)
   local status=$?
+  [ -s "$work/v.log" ] && fail "vesqor at $1 printed $(cat "$work/v.log")"
   if [ "$1" -eq 0 ]; then
     expect_status "vesqor at $1" 0 "$status"
-    [ -s "$dir/vesqor.out" ] && fail "vesqor at 0: vesqor.out is not empty"
+    [ -f "$dir/vesqor.out" ] && [ ! -s "$dir/vesqor.out" ] ||
+      fail "vesqor at 0: vesqor.out is missing or not empty"
     return
   fi
   expect_status "vesqor at $1" 74 "$status"
