@@ -23,10 +23,21 @@ bool is_sequence(py::handle v) {
          !PyByteArray_Check(v.ptr());
 }
 
-// numpy is looked at only once a caller has imported it, so lists work without it.
+// numpy is looked at only once a caller has imported it, so lists work without it: the module,
+// or null when it is not loaded.
+PyObject* loaded_numpy() {
+  return PyDict_GetItemString(PyImport_GetModuleDict(), "numpy");
+}
+
 bool is_numpy_array(py::handle v) {
-  return PyDict_GetItemString(PyImport_GetModuleDict(), "numpy") != nullptr &&
-         py::isinstance<py::array>(v);
+  return loaded_numpy() != nullptr && py::isinstance<py::array>(v);
+}
+
+// numpy's bool scalar has __index__, as Python's bool has, and is no more an integer than it.
+bool is_numpy_bool(py::handle v) {
+  PyObject* numpy = loaded_numpy();
+  return numpy != nullptr &&
+         py::isinstance(v, py::reinterpret_borrow<py::module_>(numpy).attr("bool_"));
 }
 
 std::string at(size_t item) {
@@ -145,7 +156,9 @@ std::string place::text() const {
 }
 
 int32_t int32_arg(py::handle value, const place& where) {
-  if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+  // Python's int itself, by far the most common, skips the other checks.
+  if (!PyLong_CheckExact(value.ptr()) &&
+      (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()) || is_numpy_bool(value))) {
     throw py::type_error(where.text() + " must be an integer, not " + type_name(value));
   }
   const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));

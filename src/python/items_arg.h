@@ -22,8 +22,8 @@ struct place {
   std::string text() const;
 };
 
-// An int (or an object with __index__, such as a numpy integer; never a bool or a float) within
-// the 32-bit range.
+// An int (or an object with __index__, such as a numpy integer; never a bool, Python's or
+// numpy's, or a float) within the 32-bit range.
 int32_t int32_arg(pybind11::handle value, const place& where);
 
 // A sequence of (length, segments), items and segments named in errors as Python counts them.
