@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "explain/witness/number_text.h"
+#include "explain/number_text.h"
 
 namespace vesqor::explain {
 
