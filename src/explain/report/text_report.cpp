@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "explain/number_text.h"
+#include "explain/witness/printed_answer.h"
 #include "timeline/segment.h"
 
 namespace vesqor::explain {
