@@ -2,19 +2,15 @@
 // users produce, a missing input, and outputs that cannot be written. VESQOR_WRAPPER, when set,
 // prefixes the command (for instance with valgrind).
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "support/cut_short_cases.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
@@ -37,14 +33,13 @@ class E2E : public vesqor::test::temp_folder_test {
 
   fs::path log_path() const { return dir_.string() + ".log"; }
 
-  // Runs the solver in the folder; prefix goes before the binary (a wrapper, a user switch).
+  // Runs the solver in the folder; prefix goes before the binary (a wrapper, a user switch). What
+  // it prints goes to the log beside the folder, which may be read-only.
   int run_binary(const std::string& prefix = "") {
     const char* wrapper = std::getenv("VESQOR_WRAPPER");
-    const std::string cmd =
-        "cd '" + dir_.string() + "' && " + prefix + " " + (wrapper ? wrapper : "") +
-        " '" VESQOR_BIN "' >'" +
-        (fs::temp_directory_path() / fs::path(dir_.filename().string() + ".log")).string() +
-        "' 2>&1";
+    const std::string cmd = "cd '" + dir_.string() + "' && " + prefix + " " +
+                            (wrapper ? wrapper : "") + " '" VESQOR_BIN "' >'" +
+                            log_path().string() + "' 2>&1";
     return vesqor::test::exit_status(cmd);
   }
 
@@ -54,12 +49,8 @@ class E2E : public vesqor::test::temp_folder_test {
     fs::remove(dir_ / "vesqor.in");
     fs::remove(dir_ / "vesqor.out");
     if (input) std::ofstream(dir_ / "vesqor.in", std::ios::binary) << *input;
-    result r{run_binary(), ""};
-    std::ifstream out(dir_ / "vesqor.out", std::ios::binary);
-    std::stringstream ss;
-    ss << out.rdbuf();
-    r.out = ss.str();
-    return r;
+    const int status = run_binary();
+    return {status, vesqor::test::slurp(dir_ / "vesqor.out")};
   }
 };
 
@@ -124,26 +115,11 @@ TEST_F(E2E, BadInputTable) {
 // items that end with the file, in the states whose rest is settled at once, take well under a
 // second and stay within 16 MB (measured on the solver alone, not under sanitizers or a wrapper).
 TEST_F(E2E, CutShortCountsCostWhatTheFileHolds) {
-  struct row {
-    const char* what;
-    std::string input;
-    std::string out;
-  };
-  const row rows[] = {
-      {"target out of reach", "1 2 5\n7 500000000\n", minus_one},
-      {"5 * 10^8 items", "500000000 2 5\n7 500000000\n", minus_one},
-      // 1999999999 is within the tolerance of 2 * 10^9: met after 2e9 / 1999999999.
-      {"within the tolerance", "1 2 2000000000\n7 500000000\n0 1 1999999999\n",
-       "1.000000000500000\n"},
-      // Met at 3: [0, 2) skipped at twice the speed, then [2, 4) scored.
-      {"reached, distinct rates", "1 2 4\n9 500000000\n0 2 1\n2 4 2\n4 5 3\n",
-       "3.000000000000000\n"},
-  };
-  for (const row& r : rows) {
+  for (const vesqor::test::cut_short_case& r : vesqor::test::cut_short_cases()) {
     std::ofstream(dir_ / "vesqor.in", std::ios::binary) << r.input;
     const vesqor::test::program_result got = vesqor::test::run_program({VESQOR_BIN}, dir_);
     ASSERT_EQ(got.status, 0) << r.what;
-    EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), r.out) << r.what;
+    EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), r.answer + "\n") << r.what;
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LE(got.max_rss_kib, 16 * 1024) << r.what << ": peak resident memory in KiB";
     EXPECT_LT(got.seconds, 2.0) << r.what;
@@ -186,7 +162,7 @@ TEST_F(E2E, ReadOnlyFolder) {
   if (::geteuid() == 0) {  // root writes anywhere: run as nobody instead
     as_other_user = "setpriv --reuid=65534 --regid=65534 --clear-groups";
     const std::string probe = as_other_user + " test -x '" VESQOR_BIN "' 2>/dev/null";
-    if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "cannot run the binary as nobody";
+    if (vesqor::test::exit_status(probe) != 0) GTEST_SKIP() << "cannot run the binary as nobody";
   }
   EXPECT_EQ(run_binary(as_other_user), 2);
   EXPECT_FALSE(fs::exists(dir_ / "vesqor.out"));

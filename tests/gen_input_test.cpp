@@ -1,46 +1,38 @@
 // vesqor-gen writes well-formed input of each shape: counts that match the numbers that follow,
 // the promised order and ranges, the reported segment count, and the same bytes for a seed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
+#include "support/shell.h"
+#include "support/temp_folder.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 struct generated {
   std::string text;
   int64_t reported_segments = -1;
 };
 
-generated run_gen(const std::string& shape, int seed, int divisor) {
-  const fs::path dir = fs::temp_directory_path();
-  // Tests of this file may run side by side (ctest -j): each process names its own files.
-  const std::string stem = "vesqor-gen-test-" + std::to_string(::getpid()) + "-" + shape;
-  const fs::path out = dir / (stem + ".in");
-  const fs::path err = dir / (stem + ".err");
-  const std::string cmd = "'" VESQOR_GEN "' " + shape + " " + std::to_string(seed) + " " +
-                          std::to_string(divisor) + " >'" + out.string() + "' 2>'" + err.string() +
-                          "'";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  generated g;
-  std::stringstream text, note;
-  text << std::ifstream(out, std::ios::binary).rdbuf();
-  note << std::ifstream(err).rdbuf();
-  g.text = text.str();
-  note >> g.reported_segments;
-  fs::remove(out);
-  fs::remove(err);
-  return g;
-}
+class GenInput : public vesqor::test::temp_folder_test {
+ protected:
+  GenInput() : temp_folder_test("vesqor-gen-test") {}
+
+  // Runs vesqor-gen in the test's folder: the input it writes and the segment count it reports.
+  generated run_gen(const std::string& shape, int seed, int divisor) {
+    const std::string cmd =
+        "'" VESQOR_GEN "' " + shape + " " + std::to_string(seed) + " " + std::to_string(divisor);
+    const vesqor::test::command_result r = vesqor::test::run_in(dir_, cmd);
+    EXPECT_EQ(r.status, 0) << cmd;
+    generated g;
+    g.text = r.out;
+    std::istringstream(r.err) >> g.reported_segments;
+    return g;
+  }
+};
 
 struct segment {
   int64_t start, end, rate;
@@ -99,7 +91,7 @@ void expect_sorted(const item& it, bool touching) {
   EXPECT_TRUE(touching ? it.len == pos : it.len >= pos);
 }
 
-TEST(GenInput, ShapesAreWellFormed) {
+TEST_F(GenInput, ShapesAreWellFormed) {
   const int divisor = 1000;
   for (const std::string shape : {"items", "long", "cases", "churn", "hoard"}) {
     SCOPED_TRACE(shape);
@@ -151,13 +143,13 @@ TEST(GenInput, ShapesAreWellFormed) {
   }
 }
 
-TEST(GenInput, SeedDecidesTheBytes) {
+TEST_F(GenInput, SeedDecidesTheBytes) {
   EXPECT_EQ(run_gen("cases", 9, 1000).text, run_gen("cases", 9, 1000).text);
   EXPECT_NE(run_gen("cases", 9, 1000).text, run_gen("cases", 10, 1000).text);
 }
 
 // A malformed command line is an error with the usage text and exit status 2, never a file.
-TEST(GenInput, CommandLineIsStrict) {
+TEST_F(GenInput, CommandLineIsStrict) {
   struct row {
     const char* args;
     int status;
@@ -171,9 +163,7 @@ TEST(GenInput, CommandLineIsStrict) {
   };
   for (const row& r : rows) {
     const std::string cmd = "'" VESQOR_GEN "' " + std::string(r.args) + " >/dev/null 2>&1";
-    const int raw = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(raw)) << r.args;
-    EXPECT_EQ(WEXITSTATUS(raw), r.status) << r.args;
+    EXPECT_EQ(vesqor::test::exit_status(cmd), r.status) << r.args;
   }
 }
 

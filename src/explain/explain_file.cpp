@@ -17,6 +17,7 @@
 #include "explain/witness/case_events.h"
 #include "explain/witness/degeneracy.h"
 #include "explain/witness/price_recorder.h"
+#include "explain/witness/printed_answer.h"
 #include "explain/witness/witness_recorder.h"
 #include "explain/witness/witness_rows.h"
 #include "input/read_case.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "explain/witness/price_recorder.h"
+#include "explain/witness/printed_answer.h"
 #include "oracle/case_gen.h"
 #include "oracle/oracle.h"
 #include "solver/sweep_impl.h"
@@ -35,7 +36,8 @@ std::vector<price_run> sweep_prices(const segments& segs, int32_t speedup, int32
 
 bound_verdict bound_of(const segments& segs, int32_t speedup, int32_t target,
                        const std::vector<price_run>& runs) {
-  bound_check check(speedup, target, runs);
+  bound_check check;
+  check.start(speedup, target, runs);
   for (const oracle::segment& s : segs) {
     check.add(static_cast<int32_t>(s.len), static_cast<int32_t>(s.rate));
   }
@@ -70,7 +72,8 @@ TEST(BoundCheck, TheWorkedExample) {
 TEST(BoundCheck, TheAnswerAgainstTheBound) {
   const auto check = [](const char* answer) {
     const std::vector<price_run> runs = {{3, 1, 3}, {4, 1, 6}};
-    bound_check c(2, 12, runs);
+    bound_check c;
+    c.start(2, 12, runs);
     for (const oracle::segment& s : example) {
       c.add(static_cast<int32_t>(s.len), static_cast<int32_t>(s.rate));
     }
@@ -90,7 +93,8 @@ TEST(BoundCheck, ZeroSegmentsAtOnce) {
   const segments segs = {{2, 0}, {2, 5}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {2, 3}, {0, 0}, {0, 0}};
   for (int32_t target : {8, 10, 12, 16}) {
     const std::vector<price_run> runs = {{1, 1, 2}, {3, 1, 3}, {5, 1, 4}, {8, 1, 8}};
-    bound_check at_once(2, target, runs);
+    bound_check at_once;
+    at_once.start(2, target, runs);
     at_once.add(2, 0);
     at_once.add(2, 5);
     at_once.add_zeros(4);
@@ -255,10 +259,13 @@ TEST(BoundCheck, TheQuickVerdictOfAKeptCheck) {
       for (const oracle::segment& s : segs) {
         kept.add(static_cast<int32_t>(s.len), static_cast<int32_t>(s.rate));
       }
-      ASSERT_EQ(kept.passes_quickly(answer), o.quick) << "seed " << seed << " answer " << answer;
+      __int128 n_answer = 0;
+      ASSERT_TRUE(answer_units(answer, n_answer)) << answer;
+      ASSERT_EQ(kept.passes_quickly(n_answer), o.quick) << "seed " << seed << " answer " << answer;
       const bound_verdict& b = kept.result(answer);
       ASSERT_EQ(b.ok, o.exact) << "seed " << seed << " answer " << answer << b.failure;
-      bound_check fresh(c.speedup, c.target, runs);
+      bound_check fresh;
+      fresh.start(c.speedup, c.target, runs);
       for (const oracle::segment& s : segs) {
         fresh.add(static_cast<int32_t>(s.len), static_cast<int32_t>(s.rate));
       }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cut_short_cases.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
@@ -186,27 +187,9 @@ TEST_F(ExplainCli, PictureOfOneCase) {
 // 10 s (room for a loaded machine; it takes milliseconds) and 64 MB of resident memory (not
 // checked under sanitizers, whose shadow memory counts too). Every check passes.
 TEST_F(ExplainCli, CutShortCountsCostWhatTheFileHolds) {
-  struct row {
-    const char* what;
-    std::string input;
-    const char* answer;
-  };
-  const row rows[] = {
-      {"target out of reach", "1 2 5\n7 500000000\n", "-1.000000000000000"},
-      {"an item of length 5 * 10^8, cut in its line", "1 2 5\n500000000 ", "-1.000000000000000"},
-      {"5 * 10^8 items, cut after the header", "500000000 2 5\n", "-1.000000000000000"},
-      {"5 * 10^8 items after a cut item", "500000000 2 5\n7 500000000\n", "-1.000000000000000"},
-      // 1999999999 is within the tolerance of 2 * 10^9: met after 2e9 / 1999999999.
-      {"within the tolerance", "1 2 2000000000\n7 500000000\n0 1 1999999999\n",
-       "1.000000000500000"},
-      // Met at 3: [0, 2) skipped at twice the speed, then [2, 4) scored.
-      {"reached, distinct rates", "1 2 4\n9 500000000\n0 2 1\n2 4 2\n4 5 3\n", "3.000000000000000"},
-      // Met at 5/3 inside [0, 5) of rate 3.
-      {"reached, 5 * 10^8 items", "500000000 2 5\n10 2\n0 5 3\n", "1.666666666666667"},
-  };
   const std::vector<std::vector<const char*>> ways = {
       {}, {"--json"}, {"--case", "1", "--svg", "out.svg"}};
-  for (const row& r : rows) {
+  for (const vesqor::test::cut_short_case& r : vesqor::test::cut_short_cases()) {
     std::ofstream(dir_ / "cut.in", std::ios::binary) << r.input;
     for (const auto& way : ways) {
       std::vector<std::string> argv = {VESQOR_EXPLAIN_BIN};

@@ -1,7 +1,7 @@
 // The explanation's number writing against the C library and GMP it stands in for: extended
 // values as "%.21Lg" (ties and carries included), doubles as "%.15g", exact fractions in lowest
 // terms and their double toward zero as GMP's. Random draws with a fixed seed; well under 1 s.
-#include "explain/witness/number_text.h"
+#include "explain/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "explain/witness/printed_answer.h"
+
 namespace vesqor::explain {
 namespace {
 
@@ -19,14 +21,31 @@ const std::vector<witness_row> witness = {
     {example[0], 0, 2, 1}, {example[1], 2, 0, 1}, {example[2], 0, 2, 1}, {example[3], 2, 0, 3}};
 const char* const answer = "4.666666666666667\n";
 
-// check_reached, with the quick check on the same witness, which may pass only where it passes.
-verdict judged(int32_t k, int32_t t, const std::vector<timeline_segment>& truth,
-               const std::vector<witness_row>& rows, const char* printed) {
+// The check as vesqor-explain makes it: each segment of the case with its row, none once the
+// rows have run out.
+witness_check fed(int32_t k, int32_t t, const std::vector<timeline_segment>& truth,
+                  const std::vector<witness_row>& rows) {
+  EXPECT_LE(rows.size(), truth.size())
+      << "a row past the case's segments has no segment to go with";
   witness_check check(k, t);
   for (size_t i = 0; i < truth.size(); ++i)
     check.add(truth[i], i < rows.size() ? &rows[i] : nullptr);
-  const verdict v = check_reached(k, t, truth, rows, printed);
-  if (check.reached_quickly(printed)) {
+  return check;
+}
+
+// The quick check on the answer in units of 10^-15, as vesqor-explain asks it.
+bool passes_quickly(const witness_check& check, const char* printed) {
+  __int128 units = 0;
+  return answer_units(printed, units) && check.reached_quickly(units);
+}
+
+// The exact verdict, with the quick check on the same witness, which may pass only where it
+// passes.
+verdict judged(int32_t k, int32_t t, const std::vector<timeline_segment>& truth,
+               const std::vector<witness_row>& rows, const char* printed) {
+  const witness_check check = fed(k, t, truth, rows);
+  const verdict v = check.reached(printed);
+  if (passes_quickly(check, printed)) {
     EXPECT_TRUE(v.ok) << "the quick check passes where the exact one fails: " << v.failure;
   }
   return v;
@@ -35,11 +54,7 @@ verdict judged(int32_t k, int32_t t, const std::vector<timeline_segment>& truth,
 TEST(VerifyWitness, TheWorkedExamplePasses) {
   const verdict v = judged(2, 12, example, witness, answer);
   ASSERT_TRUE(v.ok) << v.failure;
-  witness_check check(2, 12);
-  for (size_t i = 0; i < example.size(); ++i) {
-    check.add(example[i], i < witness.size() ? &witness[i] : nullptr);
-  }
-  EXPECT_TRUE(check.reached_quickly(answer));
+  EXPECT_TRUE(passes_quickly(fed(2, 12, example, witness), answer));
   EXPECT_EQ(v.time, mpq_class(14, 3));
   EXPECT_EQ(v.score, 12);
 }
@@ -78,12 +93,16 @@ TEST(VerifyWitness, RowsDroppedAddedOrMovedAreRejected) {
   std::vector<witness_row> longer = witness;
   longer.back() = {example[3], 2, 4, 3};  // the rest of (6,8) skipped: now complete
   longer.push_back({example[4], 0, 0, 1});
-  std::vector<witness_row> beyond(example.size() + 1, {example[4], 0, 0, 1});
-  const std::vector<std::vector<witness_row>> wrong = {without(0), without(1), without(3), swapped,
-                                                       longer,     beyond,     {}};
+  const std::vector<std::vector<witness_row>> wrong = {without(0), without(1), without(3),
+                                                       swapped,    longer,     {}};
   for (size_t i = 0; i < wrong.size(); ++i) {
     EXPECT_FALSE(judged(2, 12, example, wrong[i], answer).ok) << i;
   }
+  // A row again after a segment without one: the witness had ended there.
+  witness_check gap(2, 12);
+  for (size_t i = 0; i < witness.size(); ++i) gap.add(example[i], i == 2 ? nullptr : &witness[i]);
+  EXPECT_EQ(gap.reached(answer).failure, "segment 4: a witness row after the witness ended");
+  EXPECT_FALSE(passes_quickly(gap, answer));
 }
 
 TEST(VerifyWitness, AnswersAndTolerance) {

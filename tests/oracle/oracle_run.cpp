@@ -6,25 +6,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "cli/parse_number.h"
 #include "reference/pipeline_diff.h"
 
 namespace vesqor::oracle {
 
 namespace {
-
-// Plain decimal digits that fit 64 bits.
-bool parse_number(const char* text, uint64_t& out) {
-  if (!*text) return false;
-  uint64_t v = 0;
-  for (const char* p = text; *p; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    const uint64_t digit = static_cast<uint64_t>(*p - '0');
-    if (v > (UINT64_MAX - digit) / 10) return false;
-    v = v * 10 + digit;
-  }
-  out = v;
-  return true;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;

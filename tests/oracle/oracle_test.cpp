@@ -3,7 +3,6 @@
 #include "oracle/oracle.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "oracle/exactness.h"
 #include "oracle/oracle_run.h"
 #include "solver/tolerance.h"
+#include "support/shell.h"
 
 namespace vesqor::oracle {
 namespace {
@@ -442,10 +442,7 @@ TEST(CommandLine, ParsesStrictly) {
 
 TEST(CommandLine, BadArgumentsExitWithStatusTwo) {
   for (const char* args : {"--cases 12x", "--seed", "--frobnicate"}) {
-    const int status =
-        std::system((std::string(ORACLE_DIFF) + " " + args + " 2>/dev/null").c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << args;
-    EXPECT_EQ(WEXITSTATUS(status), 2) << args;
+    EXPECT_EQ(test::exit_status(std::string(ORACLE_DIFF) + " " + args + " 2>/dev/null"), 2) << args;
   }
 }
 

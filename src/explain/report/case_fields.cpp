@@ -1,7 +1,7 @@
 // The reported values of an explained test case, from its events. O(digits of the fractions).
 #include "explain/report/case_fields.h"
 
-#include "explain/witness/number_text.h"
+#include "explain/number_text.h"
 
 namespace vesqor::explain {
 

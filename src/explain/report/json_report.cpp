@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "explain/number_text.h"
 #include "explain/report/case_fields.h"
-#include "explain/witness/number_text.h"
 
 namespace vesqor::explain {
 

@@ -2,8 +2,8 @@
 // segment; held against vesqor-explain --json in tests/python/test_explain.py.
 #include "explain/report/record_report.h"
 
+#include "explain/number_text.h"
 #include "explain/report/case_fields.h"
-#include "explain/witness/number_text.h"
 
 namespace vesqor::explain {
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "explain/witness/printed_answer.h"
 #include "timeline/segment.h"
 
 namespace vesqor::explain {

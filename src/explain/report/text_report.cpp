@@ -6,7 +6,8 @@
 #include <array>
 #include <string_view>
 
-#include "explain/witness/number_text.h"
+#include "explain/number_text.h"
+#include "explain/witness/printed_answer.h"
 #include "timeline/segment.h"
 
 namespace vesqor::explain {

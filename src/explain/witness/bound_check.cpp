@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "explain/witness/verify_witness.h"
+#include "explain/witness/exact_number.h"
+#include "explain/witness/printed_answer.h"
 
 namespace vesqor::explain {
 
@@ -41,10 +42,6 @@ i128 floor_div(i128 x, int64_t d) {
 }
 
 }  // namespace
-
-bound_check::bound_check(int32_t speedup, int32_t target, std::span<const price_run> runs) {
-  start(speedup, target, runs);
-}
 
 void bound_check::start(int32_t speedup, int32_t target, std::span<const price_run> runs) {
   speedup_ = speedup;
@@ -253,7 +250,10 @@ const bound_verdict& bound_check::lower_bound() {
 const bound_verdict& bound_check::result(std::string_view answer) {
   lower_bound();
   // The quick verdict passes only where the exact comparison below does.
-  if (!verdict_.ok || !verdict_.finite || passes_quickly(answer)) return verdict_;
+  i128 n = 0;
+  if (!verdict_.ok || !verdict_.finite || (answer_units(answer, n) && passes_quickly(n))) {
+    return verdict_;
+  }
   mpq_class a;
   if (!parse_answer(answer, a)) {
     fail("the answer is not a finite time");
@@ -265,11 +265,6 @@ const bound_verdict& bound_check::result(std::string_view answer) {
 
 // A = n / 10^15 passes against a run's least LB = u / K + v / b when n - LB 10^15 <=
 // max(|n|, 10^15) / 2^30, the double tol = 1e-9 lying above 2^-30.
-bool bound_check::passes_quickly(std::string_view answer) {
-  i128 n = 0;
-  return answer_units(answer, n) && passes_quickly(n);
-}
-
 bool bound_check::passes_quickly(i128 n) {
   finish();
   if (!verdict_.ok || !verdict_.finite) return false;
@@ -279,22 +274,22 @@ bool bound_check::passes_quickly(i128 n) {
   return true;
 }
 
-// In products where they fit: n D - N 10^15 <= max(|n|, 10^15) D / 2^30 with N = u b + v K and
-// D = K b; otherwise by division, the floors only lowering LB.
+// In products where they fit: A not above LB = N / D (place_answer) with N = u b + v K and
+// D = K b; otherwise n - LB 10^15 <= max(|n|, 10^15) / 2^30 by division, the floors only lowering
+// LB.
 bool bound_check::run_passes(i128 n, size_t j) const {
   constexpr i128 units = 1000000000000000;  // 10^15
   const run_state& run = state_[j];
-  const i128 b = runs_[j].den, d = b * speedup_;
-  const i128 most = std::max(n < 0 ? -n : n, units);
-  i128 num = 0, x = 0, y = 0, diff = 0, limit = 0;
+  const i128 b = runs_[j].den;
+  i128 num = 0, x = 0, y = 0;
   if (!__builtin_mul_overflow(run.best_u, b, &x) &&
       !__builtin_mul_overflow(run.best_v, i128{speedup_}, &y) &&
-      !__builtin_add_overflow(x, y, &num) && !__builtin_mul_overflow(n, d, &x) &&
-      !__builtin_mul_overflow(num, units, &y) && !__builtin_sub_overflow(x, y, &diff) &&
-      !__builtin_mul_overflow(most, d, &limit)) {
-    return diff <= (limit >> 30);
+      !__builtin_add_overflow(x, y, &num)) {
+    const answer_place place = place_answer(n, num, b * speedup_);
+    if (place != answer_place::unknown) return place != answer_place::above;
   }
-  i128 u = 0, v = 0, lb = 0;
+  const i128 most = std::max(n < 0 ? -n : n, units);
+  i128 u = 0, v = 0, lb = 0, diff = 0;
   return !__builtin_mul_overflow(run.best_u, units, &u) &&
          !__builtin_mul_overflow(run.best_v, units, &v) &&
          !__builtin_add_overflow(floor_div(u, speedup_), floor_div(v, runs_[j].den), &lb) &&

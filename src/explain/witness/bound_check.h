@@ -71,9 +71,6 @@ struct bound_verdict {
 // buffers.
 class bound_check {
  public:
-  bound_check() = default;
-  bound_check(int32_t speedup, int32_t target, std::span<const price_run> runs);
-
   // Starts the check of a case afresh.
   void start(int32_t speedup, int32_t target, std::span<const price_run> runs);
 
@@ -84,13 +81,12 @@ class bound_check {
   // L*, or the first condition that failed.
   const bound_verdict& lower_bound();
   // L*, and whether the printed answer A (a "%.15f" line) is at most L* + tol · max(|A|, 1), the
-  // slack of verify_witness.h for the rounding of A: then no schedule reaches T before A.
+  // rounding slack of printed_answer.h: then no schedule reaches T before A.
   const bound_verdict& result(std::string_view answer);
-  // True only when result(answer) passes with a finite L*, found in 128-bit integers without L*:
-  // when A <= LB + max(|A|, 1) / 2^30 (below the slack) for each run's least LB, both taken in
-  // units of 10^-15. False says nothing; ask result().
-  bool passes_quickly(std::string_view answer);
-  // The same for the answer in units of 10^-15 (answer_units of verify_witness.h).
+  // True only when result(answer) passes with a finite L*, for the answer in units of 10^-15
+  // (answer_units of printed_answer.h), found in 128-bit integers without L*: when A <= LB +
+  // max(|A|, 1) / 2^30 (below the slack) for each run's least LB. False says nothing; ask
+  // result().
   bool passes_quickly(__int128 n_answer);
 
  private:

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "explain/witness/number_text.h"
+#include "explain/number_text.h"
 #include "explain/witness/verify_witness.h"
 #include "solver/wrapping.h"
 #include "timeline/segment.h"

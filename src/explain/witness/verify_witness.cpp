@@ -2,36 +2,22 @@
 // O(1) per segment: rows of whole lengths add into integers, split rows into fractions.
 #include "explain/witness/verify_witness.h"
 
-#include <bit>
-#include <cstring>
 #include <utility>
 
-#include "explain/witness/number_text.h"
+#include "explain/number_text.h"
+#include "explain/witness/printed_answer.h"
 
 namespace vesqor::explain {
 
 namespace {
 
-// The double 1e-9, exactly (mpq from a double is exact).
-const mpq_class& tolerance() {
-  static const mpq_class tol(1e-9);
-  return tol;
-}
-
-mpq_class abs_of(const mpq_class& q) {
-  return q < 0 ? mpq_class(-q) : q;
-}
-
-mpq_class max_of(const mpq_class& a, const mpq_class& b) {
-  return a < b ? b : a;
-}
-
-// S reaches T as the solver's eq allows: S >= T, or within tol · max(|S|, |T|, 1) of it.
+// S reaches T as the solver's eq allows: S >= T, or within tol · max(|S|, |T|, 1) of it, the
+// rounding slack of the larger of |S| and |T|.
 bool reaches(const mpq_class& score, int32_t target) {
   const mpq_class t(target);
   if (score >= t) return true;
-  const mpq_class scale = max_of(max_of(abs_of(score), abs_of(t)), 1);
-  return t - score < tolerance() * scale;
+  const mpq_class s = abs(score), u = abs(t);
+  return t - score < rounding_slack(s < u ? u : s);
 }
 
 std::string str(const mpq_class& q) {
@@ -39,97 +25,6 @@ std::string str(const mpq_class& q) {
 }
 
 }  // namespace
-
-namespace {
-
-// The decimal digits d into v (v · 10^size + d); false at anything but a digit.
-bool fold_digits(std::string_view d, uint64_t& v) {
-  for (const char c : d) {
-    const unsigned digit = static_cast<unsigned>(c - '0');
-    if (digit > 9) return false;
-    v = v * 10 + digit;
-  }
-  return true;
-}
-
-// The 8 ASCII digits at p as a number, the first the most significant, in a few word operations
-// (little-endian); false when any byte is not a digit.
-bool eight_digits(const char* p, uint64_t& v) {
-  if constexpr (std::endian::native != std::endian::little) {
-    v = 0;
-    return fold_digits(std::string_view(p, 8), v);
-  }
-  uint64_t x = 0;
-  std::memcpy(&x, p, 8);
-  // A digit is 0x30 to 0x39: its high nibble is 3, and still 3 after adding 6.
-  constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0;
-  if (((x & high) | (((x + 0x0606060606060606) & high) >> 4)) != 0x3333333333333333) return false;
-  x = (x & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;             // pairs of digits
-  x = (x & 0x00FF00FF00FF00FF) * 6553601 >> 16;         // fours
-  v = (x & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;  // all eight
-  return true;
-}
-
-// The 15 digits after the point that `point` addresses, as a number; false when any is not a digit.
-bool fraction_digits(const char* point, uint64_t& v) {
-  char first[8];
-  std::memcpy(first, point, 8);
-  first[0] = '0';  // the point, as a leading 0 before the first 7 digits
-  uint64_t a = 0, b = 0;
-  if (!eight_digits(first, a) || !eight_digits(point + 8, b)) return false;
-  v = a * 100000000 + b;
-  return true;
-}
-
-}  // namespace
-
-bool answer_units(std::string_view text, __int128& out) {
-  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  const bool negative = !text.empty() && text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  // At least one digit, the point, 15 digits; at most 35 digits: below 2^127.
-  if (text.size() < 17 || text.size() > 36 || text[text.size() - 16] != '.') return false;
-  const size_t whole = text.size() - 16;
-  // Up to 19 integer digits fold into 64 bits; a 20th goes before them.
-  const size_t high = whole > 19 ? whole - 19 : 0;
-  uint64_t first = 0, rest = 0, fraction = 0;
-  if (!fold_digits(text.substr(0, high), first) ||
-      !fold_digits(text.substr(high, whole - high), rest) ||
-      !fraction_digits(text.data() + whole, fraction)) {
-    return false;
-  }
-  constexpr __int128 e15 = 1000000000000000, e19 = __int128{e15} * 10000;
-  const __int128 v = (first * e19 + rest) * e15 + fraction;
-  out = negative ? -v : v;
-  return true;
-}
-
-bool parse_answer(std::string_view text, mpq_class& out) {
-  __int128 units = 0;
-  if (answer_units(text, units)) {
-    exact_number::fraction(units, 1000000000000000).to_mpq(out);
-    return true;
-  }
-  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  const bool negative = !text.empty() && text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  const size_t point = text.find('.');
-  if (point == 0 || point == std::string_view::npos || text.size() - point != 16) return false;
-  std::string digits;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (i == point) continue;
-    if (text[i] < '0' || text[i] > '9') return false;
-    digits += text[i];
-  }
-  out = mpq_class(mpz_class(digits, 10), mpz_class("1000000000000000", 10));
-  out.canonicalize();
-  if (negative) out = -out;
-  return true;
-}
-
-mpq_class rounding_slack(const mpq_class& answer) {
-  return tolerance() * max_of(abs_of(answer), 1);
-}
 
 witness_check::witness_check(int32_t speedup, int32_t target)
     : speedup_(speedup), target_(target) {}
@@ -274,26 +169,11 @@ verdict witness_check::reached(std::string_view answer) const {
   return v;
 }
 
-// With S >= T nothing falls short, so reached() passes when |t - A| <= tol · max(|A|, 1); the
-// double tol = 1e-9 exceeds 2^-30, so |t - A| <= max(|A|, 1) / 2^30 is enough. With A = N / 10^15
-// and t = n / d: |n · 10^15 - N · d| · 2^30 <= max(|N|, 10^15) · d. Any overflow answers false.
+// With S >= T nothing falls short, so reached() passes when |t - A| <= tol · max(|A|, 1), which
+// the answer near the time (place_answer) ensures.
 bool witness_check::close_enough(const small_sums& s, __int128 n_answer) const {
   if (s.score < __int128{target_} * s.den) return false;  // S < T: ask the exact check
-  constexpr __int128 units = 1000000000000000;            // 10^15
-  __int128 x = 0, y = 0, diff = 0, limit = 0;
-  if (__builtin_mul_overflow(s.t_num, units, &x) || __builtin_mul_overflow(n_answer, s.t_den, &y) ||
-      __builtin_sub_overflow(x, y, &diff)) {
-    return false;
-  }
-  const __int128 magnitude = n_answer < 0 ? -n_answer : n_answer;
-  if (__builtin_mul_overflow(magnitude < units ? units : magnitude, s.t_den, &limit)) return false;
-  const __int128 off = diff < 0 ? -diff : diff;
-  return off <= (limit >> 30);
-}
-
-bool witness_check::reached_quickly(std::string_view answer) const {
-  __int128 n_answer = 0;
-  return answer_units(answer, n_answer) && reached_quickly(n_answer);
+  return place_answer(n_answer, s.t_num, s.t_den) == answer_place::near;
 }
 
 bool witness_check::reached_quickly(__int128 n_answer) const {
@@ -330,20 +210,6 @@ verdict witness_check::unreachable(std::string_view answer) const {
                 std::to_string(target_) + ", yet the answer is -1";
   }
   return v;
-}
-
-verdict check_reached(int32_t speedup, int32_t target, const std::vector<timeline_segment>& truth,
-                      const std::vector<witness_row>& rows, std::string_view answer) {
-  witness_check check(speedup, target);
-  for (size_t i = 0; i < truth.size(); ++i)
-    check.add(truth[i], i < rows.size() ? &rows[i] : nullptr);
-  if (rows.size() > truth.size()) {
-    verdict v;
-    v.ok = false;
-    v.failure = "the witness has more rows than the case has segments";
-    return v;
-  }
-  return check.reached(answer);
 }
 
 }  // namespace vesqor::explain

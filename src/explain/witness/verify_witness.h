@@ -23,7 +23,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "explain/witness/exact_number.h"
 #include "timeline/segment.h"
@@ -70,11 +69,10 @@ class witness_check {
 
   // The witness meets the target by the printed answer (a "%.15f" line).
   verdict reached(std::string_view answer) const;
-  // True only when reached(answer) passes, found in 128-bit integers without its exact values:
-  // when the witness scores at least T with at most one fractional row and its time lies within
-  // max(|A|, 1) / 2^30 (below the tolerance) of the answer. False says nothing; ask reached().
-  bool reached_quickly(std::string_view answer) const;
-  // The same for the answer in units of 10^-15 (answer_units).
+  // True only when reached(answer) passes, for the answer in units of 10^-15 (answer_units of
+  // printed_answer.h), found in 128-bit integers without its exact values: when the witness
+  // scores at least T with at most one fractional row and its time lies near the answer
+  // (place_answer). False says nothing; ask reached().
   bool reached_quickly(__int128 n_answer) const;
   // The answer is -1 and the whole case's score stays below the target.
   verdict unreachable(std::string_view answer) const;
@@ -131,17 +129,5 @@ class witness_check {
   bool ok_ = true;
   std::string failure_;  // the first condition that failed
 };
-
-// The exact value of a "%.15f" line; false when it is not a finite one.
-bool parse_answer(std::string_view text, mpq_class& out);
-// A "%.15f" line as an integer count of 10^-15; false when it is not a finite one that fits.
-bool answer_units(std::string_view text, __int128& out);
-
-// The slack tol · max(|A|, 1) that the checks allow for the rounding of a printed answer A.
-mpq_class rounding_slack(const mpq_class& answer);
-
-// Checks a whole witness at once: the case's segments and the rows of the witness.
-verdict check_reached(int32_t speedup, int32_t target, const std::vector<timeline_segment>& truth,
-                      const std::vector<witness_row>& rows, std::string_view answer);
 
 }  // namespace vesqor::explain

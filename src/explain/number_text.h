@@ -1,6 +1,7 @@
-// How the explanation writes numbers and segments: exact fractions as "n/d" (or "n"), 128-bit
-// integers, extended values with every digit that tells them apart, "item i [s, e) rate r". O(1);
-// the append_ forms write into a kept string without allocating (tested through the reports).
+// How the explanation writes numbers and segments, in its reports and the checks' messages: exact
+// fractions as "n/d" (or "n"), 128-bit integers, extended values with every digit that tells them
+// apart, "item i [s, e) rate r". O(1); the append_ forms write into a kept string without
+// allocating (tested in number_text_test.cpp and through the reports).
 #pragma once
 
 #include <gmpxx.h>
