@@ -1,8 +1,10 @@
-// The progress line: its text, and what reaches a pseudo-terminal, a pipe and a short run.
+// The progress line: its text, and what reaches a pseudo-terminal, a pipe and a short run; a
+// message written while the line is shown.
 #include "cli/progress_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -49,20 +51,39 @@ class ProgressOutput : public ::testing::Test {
 
   // Runs a line onto out for a while.
   void show(int out, std::chrono::milliseconds after, std::chrono::milliseconds lasting) {
-    const progress_line line("tool", ::fileno(input_), 10000000, false, out, after, 20ms);
+    const progress_line line("tool", progress_line::offset_of(::fileno(input_), 10000000), false,
+                             out, after, 20ms);
     std::this_thread::sleep_for(lasting);
   }
 
   std::FILE* input_ = nullptr;
 };
 
+// A pseudo-terminal: what is written to terminal can be read from master.
+struct pseudo_terminal {
+  pseudo_terminal() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+    terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    // Output as written, without a carriage return added before each line feed.
+    struct termios t;
+    if (terminal >= 0 && ::tcgetattr(terminal, &t) == 0) {
+      t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      ::tcsetattr(terminal, TCSANOW, &t);
+    }
+  }
+  ~pseudo_terminal() {
+    if (terminal >= 0) ::close(terminal);
+    if (master >= 0) ::close(master);
+  }
+  int master = -1;
+  int terminal = -1;
+};
+
 TEST_F(ProgressOutput, ATerminalSeesTheLineRefreshedThenCleared) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
+  const pseudo_terminal pty;
+  ASSERT_GE(pty.terminal, 0);
+  const int master = pty.master, terminal = pty.terminal;
   show(terminal, 0ms, 200ms);
   const std::string got = drain(master);
   EXPECT_EQ(got.rfind("\rtool: 5.0 MB of 10.0 MB (50%), ", 0), 0u) << got;
@@ -71,8 +92,32 @@ TEST_F(ProgressOutput, ATerminalSeesTheLineRefreshedThenCleared) {
   // A run shorter than the delay shows nothing.
   show(terminal, 10000ms, 50ms);
   EXPECT_EQ(drain(master), "");
-  ::close(terminal);
-  ::close(master);
+}
+
+// A message clears the line shown on standard error first, and the line comes back below it.
+TEST_F(ProgressOutput, AMessageNeverLandsOnTheLine) {
+  const pseudo_terminal pty;
+  ASSERT_GE(pty.terminal, 0);
+  std::fflush(stderr);
+  const int kept = ::dup(2);
+  ASSERT_EQ(::dup2(pty.terminal, 2), 2);
+  {
+    say("before: %d\n", 1);  // no line yet: the message alone
+    const progress_line line("tool", progress_line::offset_of(::fileno(input_), 10000000), false, 2,
+                             0ms, 20ms);
+    std::this_thread::sleep_for(100ms);
+    say("%s: error: %s\n", "file", "cannot read");
+    std::this_thread::sleep_for(100ms);
+  }
+  ::dup2(kept, 2);
+  ::close(kept);
+  const std::string got = drain(pty.master);
+  EXPECT_EQ(got.rfind("before: 1\n\rtool: 5.0 MB of 10.0 MB (50%), ", 0), 0u) << got;
+  const size_t message = got.find("file: error: cannot read\n");
+  ASSERT_NE(message, std::string::npos) << got;
+  EXPECT_EQ(got.substr(message - 7, 7), "\033[K\r\033[K") << got;
+  EXPECT_EQ(got.find("\rtool: 5.0 MB", message), message + 25) << got;
+  EXPECT_EQ(got.substr(got.size() - 4), "\r\033[K") << got;
 }
 
 TEST_F(ProgressOutput, APipeSeesNothing) {
