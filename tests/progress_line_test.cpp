@@ -2,16 +2,15 @@
 // message written while the line is shown.
 #include "cli/progress_line.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "support/pseudo_terminal.h"
 
 namespace vesqor {
 namespace {
@@ -40,15 +39,6 @@ class ProgressOutput : public ::testing::Test {
   }
   void TearDown() override { std::fclose(input_); }
 
-  // Everything readable on fd now.
-  static std::string drain(int fd) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    std::string got;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
-    return got;
-  }
-
   // Runs a line onto out for a while.
   void show(int out, std::chrono::milliseconds after, std::chrono::milliseconds lasting) {
     const progress_line line("tool", progress_line::offset_of(::fileno(input_), 10000000), false,
@@ -59,44 +49,23 @@ class ProgressOutput : public ::testing::Test {
   std::FILE* input_ = nullptr;
 };
 
-// A pseudo-terminal: what is written to terminal can be read from master.
-struct pseudo_terminal {
-  pseudo_terminal() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
-    terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    // Output as written, without a carriage return added before each line feed.
-    struct termios t;
-    if (terminal >= 0 && ::tcgetattr(terminal, &t) == 0) {
-      t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-      ::tcsetattr(terminal, TCSANOW, &t);
-    }
-  }
-  ~pseudo_terminal() {
-    if (terminal >= 0) ::close(terminal);
-    if (master >= 0) ::close(master);
-  }
-  int master = -1;
-  int terminal = -1;
-};
-
 TEST_F(ProgressOutput, ATerminalSeesTheLineRefreshedThenCleared) {
-  const pseudo_terminal pty;
+  const test::pseudo_terminal pty;
   ASSERT_GE(pty.terminal, 0);
   const int master = pty.master, terminal = pty.terminal;
   show(terminal, 0ms, 200ms);
-  const std::string got = drain(master);
+  const std::string got = test::read_available(master);
   EXPECT_EQ(got.rfind("\rtool: 5.0 MB of 10.0 MB (50%), ", 0), 0u) << got;
   EXPECT_NE(got.find("\033[K\rtool: 5.0 MB of 10.0 MB (50%), "), std::string::npos) << got;
   EXPECT_EQ(got.substr(got.size() - 4), "\r\033[K") << got;
   // A run shorter than the delay shows nothing.
   show(terminal, 10000ms, 50ms);
-  EXPECT_EQ(drain(master), "");
+  EXPECT_EQ(test::read_available(master), "");
 }
 
 // A message clears the line shown on standard error first, and the line comes back below it.
 TEST_F(ProgressOutput, AMessageNeverLandsOnTheLine) {
-  const pseudo_terminal pty;
+  const test::pseudo_terminal pty;
   ASSERT_GE(pty.terminal, 0);
   std::fflush(stderr);
   const int kept = ::dup(2);
@@ -111,7 +80,7 @@ TEST_F(ProgressOutput, AMessageNeverLandsOnTheLine) {
   }
   ::dup2(kept, 2);
   ::close(kept);
-  const std::string got = drain(pty.master);
+  const std::string got = test::read_available(pty.master);
   EXPECT_EQ(got.rfind("before: 1\n\rtool: 5.0 MB of 10.0 MB (50%), ", 0), 0u) << got;
   const size_t message = got.find("file: error: cannot read\n");
   ASSERT_NE(message, std::string::npos) << got;
@@ -124,7 +93,7 @@ TEST_F(ProgressOutput, APipeSeesNothing) {
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
   show(pipe_ends[1], 0ms, 100ms);
-  EXPECT_EQ(drain(pipe_ends[0]), "");
+  EXPECT_EQ(test::read_available(pipe_ends[0]), "");
   ::close(pipe_ends[0]);
   ::close(pipe_ends[1]);
 }
