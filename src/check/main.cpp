@@ -32,8 +32,9 @@ const char usage[] =
     "\n"
     "Exit status:\n"
     "  0 within the contract (warnings allowed), 1 errors found, 2 the file cannot be\n"
-    "  read or the command line is wrong. A read error partway through the file ends\n"
-    "  the run with a message and exit status 2, whatever was found before it.\n";
+    "  read, the report cannot be written in full or the command line is wrong. A read\n"
+    "  error partway through the file ends the run with a message and exit status 2,\n"
+    "  whatever was found before it.\n";
 
 }  // namespace
 
