@@ -1,5 +1,7 @@
 // Runs the built vesqor-check on small files in a temporary folder: the exact diagnostics and exit
-// status for every kind of error and warning, the bad inputs users produce, and the command line.
+// status for every kind of error and warning, the bad inputs users produce, output that cannot be
+// written, and the command line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "solver/heap_limit.h"
+#include "support/pseudo_terminal.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
@@ -291,6 +294,34 @@ TEST_F(Check, AtMostTwentyOfEachKind) {
   const result errs = check(input);
   EXPECT_EQ(errs.out, out);
   EXPECT_EQ(errs.status, 1);
+}
+
+// A report that standard output lost on the way is exit status 2, also when the last write goes
+// through: on a non-blocking pipe of one page that already holds a byte, the first 4 KiB of the
+// report fail (a whole page is written at once), the rest fits. A full disk fails to the end.
+TEST_F(Check, AWriteThatFailedOnTheWayIsExitStatusTwo) {
+  const std::string name(150, 'n');  // long lines: the report passes 4 KiB
+  std::string input;
+  for (int k = 0; k < 25; ++k) input += "1 2 5\n10 2\n0 1 -1\n1 2 -1\n";
+  std::ofstream(dir_ / name) << input;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
+  ASSERT_EQ(::write(ends[1], "x", 1), 1);
+  ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string command = "cd '" + dir_.string() + "' && '" VESQOR_CHECK_BIN "' " + name;
+  const int status = vesqor::test::exit_status(command + " >&" + std::to_string(ends[1]));
+  ::close(ends[1]);
+  const std::string got = vesqor::test::read_available(ends[0]);
+  ::close(ends[0]);
+  EXPECT_EQ(status, 2);
+  const std::string summary =
+      name + ": 25 test cases, 25 items, 50 segments; 0 errors, 25 warnings\n";
+  ASSERT_GE(got.size(), summary.size()) << got;
+  EXPECT_EQ(got.substr(got.size() - summary.size()), summary) << "the last write went through";
+  EXPECT_LT(got.size(), 4096u) << "the first page of the report was lost";
+
+  EXPECT_EQ(vesqor::test::exit_status(command + " >/dev/full"), 2);
 }
 
 TEST_F(Check, CommandLine) {

@@ -46,6 +46,7 @@ TEST(CutPlan, DueAtTheFirstTargetPastTheLastCut) {
     model m{{}, r.max_parts};
     for (uint64_t k = 1; k <= 2 * r.den + 2 * r.total + 2; ++k)
       m.targets.push_back(k * r.num / r.den);
+    EXPECT_EQ(plan.last_target(), r.max_parts == 1 ? 0 : m.targets[r.max_parts - 2]) << r.what;
     // Steps of 1 to 13 bytes, cutting wherever a part is due, as after each test case.
     uint64_t step = 1;
     for (uint64_t offset = 0; offset <= r.total + 20; offset += step, step = step % 13 + 1) {

@@ -1,13 +1,15 @@
 // int_reader reads like "%d": C whitespace, signs, leading zeros, values wrapped modulo 2^32, and
 // a failure that sticks; also across the boundaries of its file buffer, with the byte offset it
-// reports after each read, and through reads interrupted by a signal.
+// reports after each read, through reads interrupted by a signal, and from a byte source.
 #include "input/int_reader.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -104,6 +106,44 @@ TEST(IntReader, NumbersSpanningFileBufferRefills) {
   EXPECT_EQ(got_ends, ends);
   EXPECT_EQ(in.offset(), text.size());
   std::fclose(f);
+}
+
+// A byte source is read as a descriptor is: numbers across its pieces, its failure the end of the
+// input with the errno kept, and no read after that.
+TEST(IntReader, ByteSourceInPiecesThenAFailure) {
+  struct pieces final : byte_source {
+    std::string text;
+    size_t at = 0, calls_after_end = 0;
+    ssize_t read(char* buf, size_t size) override {
+      if (at == text.size()) {
+        ++calls_after_end;
+        errno = EIO;
+        return -1;
+      }
+      const size_t n = std::min({size, text.size() - at, at % 7 + 1});
+      text.copy(buf, n, at);
+      at += n;
+      return static_cast<ssize_t>(n);
+    }
+  };
+  std::string text;
+  std::vector<int32_t> expected;
+  for (int32_t i = 0; i < 2000; ++i) {
+    expected.push_back(i % 5 == 0 ? -i * 7919 : i * 31);
+    text += (expected.back() > 0 && i % 9 == 1 ? "+" : "") + std::to_string(expected.back()) +
+            (i % 4 ? " " : "\n");
+  }
+  for (const bool scan : {true, false}) {
+    pieces source;
+    source.text = text;
+    int_reader in(source, scan ? fastest_number_scan() : nullptr);
+    EXPECT_EQ(read_all(in), expected);
+    EXPECT_EQ(in.error(), EIO);
+    EXPECT_EQ(in.offset(), text.size());
+    int32_t v = 0;
+    EXPECT_FALSE(in.read(v));
+    EXPECT_EQ(source.calls_after_end, 1u);
+  }
 }
 
 // A read interrupted by a signal is made again, not taken for the end of the input or an error:

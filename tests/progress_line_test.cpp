@@ -1,15 +1,16 @@
-// The progress line: its text, and what reaches a pseudo-terminal, a pipe and a short run.
+// The progress line: its text, and what reaches a pseudo-terminal, a pipe and a short run; a
+// message written while the line is shown.
 #include "cli/progress_line.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "support/pseudo_terminal.h"
 
 namespace vesqor {
 namespace {
@@ -38,18 +39,10 @@ class ProgressOutput : public ::testing::Test {
   }
   void TearDown() override { std::fclose(input_); }
 
-  // Everything readable on fd now.
-  static std::string drain(int fd) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    std::string got;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
-    return got;
-  }
-
   // Runs a line onto out for a while.
   void show(int out, std::chrono::milliseconds after, std::chrono::milliseconds lasting) {
-    const progress_line line("tool", ::fileno(input_), 10000000, false, out, after, 20ms);
+    const progress_line line("tool", progress_line::offset_of(::fileno(input_), 10000000), false,
+                             out, after, 20ms);
     std::this_thread::sleep_for(lasting);
   }
 
@@ -57,29 +50,50 @@ class ProgressOutput : public ::testing::Test {
 };
 
 TEST_F(ProgressOutput, ATerminalSeesTheLineRefreshedThenCleared) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
+  const test::pseudo_terminal pty;
+  ASSERT_GE(pty.terminal, 0);
+  const int master = pty.master, terminal = pty.terminal;
   show(terminal, 0ms, 200ms);
-  const std::string got = drain(master);
+  const std::string got = test::read_available(master);
   EXPECT_EQ(got.rfind("\rtool: 5.0 MB of 10.0 MB (50%), ", 0), 0u) << got;
   EXPECT_NE(got.find("\033[K\rtool: 5.0 MB of 10.0 MB (50%), "), std::string::npos) << got;
   EXPECT_EQ(got.substr(got.size() - 4), "\r\033[K") << got;
   // A run shorter than the delay shows nothing.
   show(terminal, 10000ms, 50ms);
-  EXPECT_EQ(drain(master), "");
-  ::close(terminal);
-  ::close(master);
+  EXPECT_EQ(test::read_available(master), "");
+}
+
+// A message clears the line shown on standard error first, and the line comes back below it.
+TEST_F(ProgressOutput, AMessageNeverLandsOnTheLine) {
+  const test::pseudo_terminal pty;
+  ASSERT_GE(pty.terminal, 0);
+  std::fflush(stderr);
+  const int kept = ::dup(2);
+  ASSERT_EQ(::dup2(pty.terminal, 2), 2);
+  {
+    say("before: %d\n", 1);  // no line yet: the message alone
+    const progress_line line("tool", progress_line::offset_of(::fileno(input_), 10000000), false, 2,
+                             0ms, 20ms);
+    std::this_thread::sleep_for(100ms);
+    say("%s: error: %s\n", "file", "cannot read");
+    std::this_thread::sleep_for(100ms);
+  }
+  ::dup2(kept, 2);
+  ::close(kept);
+  const std::string got = test::read_available(pty.master);
+  EXPECT_EQ(got.rfind("before: 1\n\rtool: 5.0 MB of 10.0 MB (50%), ", 0), 0u) << got;
+  const size_t message = got.find("file: error: cannot read\n");
+  ASSERT_NE(message, std::string::npos) << got;
+  EXPECT_EQ(got.substr(message - 7, 7), "\033[K\r\033[K") << got;
+  EXPECT_EQ(got.find("\rtool: 5.0 MB", message), message + 25) << got;
+  EXPECT_EQ(got.substr(got.size() - 4), "\r\033[K") << got;
 }
 
 TEST_F(ProgressOutput, APipeSeesNothing) {
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
   show(pipe_ends[1], 0ms, 100ms);
-  EXPECT_EQ(drain(pipe_ends[0]), "");
+  EXPECT_EQ(test::read_available(pipe_ends[0]), "");
   ::close(pipe_ends[0]);
   ::close(pipe_ends[1]);
 }

@@ -2,6 +2,7 @@
 // with vesqor and joining the answers in part order gives the answers of the whole file; then
 // balanced part sizes, command-line errors and write failures that leave nothing behind. First the
 // test-case walk itself against the solver's reading, on random files, with every number scan.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include "input/int_reader.h"
 #include "input/number_scan.h"
+#include "split/split_file.h"
 #include "support/case_cuts.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
@@ -254,6 +256,43 @@ TEST_F(Split, PartsOfAboutEqualSizeEndingWithTheirLines) {
         EXPECT_GE(part.size() + 24, r.step) << r.args << ", part " << i + 1;
       }
     }
+    fs::remove_all(dir_ / "parts");
+  }
+}
+
+// What the progress line shows follows the walk and the copy, which reads the input at offsets of
+// its own: it reaches the end when both are done, with one part (no walk at all), with three (a
+// walk that stops at the last cut, well before the end) and on a file cut short.
+TEST_F(Split, WorkDoneReachesItsEndWithTheWork) {
+  std::string text;
+  for (int c = 0; c < 100000; ++c) text += "1 2 12\n10 2\n2 4 5\n6 8 3\n";  // 2.4 MB
+  struct row {
+    const char* what;
+    std::string text;
+    uint64_t parts;
+  };
+  const row rows[] = {{"one part", text, 1},
+                      {"three parts", text, 3},
+                      {"cut short", text.substr(0, 300000) + "x " + text, 3}};
+  for (const row& r : rows) {
+    std::ofstream(dir_ / "whole.in", std::ios::binary) << r.text;
+    const int fd = ::open((dir_ / "whole.in").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const uint64_t size = r.text.size();
+    vesqor::split::cut_plan plan = vesqor::split::cut_plan::by_count(size, r.parts);
+    vesqor::split::work_done work(fd, size, plan);
+    const vesqor::progress_figure before = work.figure();
+    EXPECT_EQ(before.done, 0u) << r.what;
+    EXPECT_EQ(before.total, size + (r.parts == 1 ? 0 : plan.last_target())) << r.what;
+    vesqor::split::split_file(fd, "whole.in", (dir_ / "parts").string(), 5, plan, max_segments,
+                              work);
+    const vesqor::progress_figure after = work.figure();
+    const auto walked = static_cast<uint64_t>(::lseek(fd, 0, SEEK_CUR));
+    ::close(fd);
+    EXPECT_EQ(after.done, after.total) << r.what;
+    EXPECT_EQ(after.total, size + walked) << r.what;
+    EXPECT_EQ(walked == 0, r.parts == 1) << r.what;
+    EXPECT_LT(walked, size) << r.what;
     fs::remove_all(dir_ / "parts");
   }
 }

@@ -3,7 +3,6 @@
 #include "check/check_file.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 #include <sstream>
 #include <vector>
@@ -371,16 +370,14 @@ void walker::score(int64_t segment_gain, pos at) {
 
 }  // namespace
 
-int check_file(int fd, const std::string& file, std::FILE* out, std::FILE* err,
-               uint64_t max_segments) {
+int check_file(int fd, const std::string& file, std::FILE* out, uint64_t max_segments,
+               int& read_error) {
   token_reader in(fd);
   report rep(file, out);
   walker w(in, rep, max_segments);
   w.run();
-  if (in.read_error()) {
-    std::fprintf(err, "%s: error: cannot read: %s\n", file.c_str(), std::strerror(in.read_error()));
-    return 2;
-  }
+  read_error = in.read_error();
+  if (read_error != 0) return 2;
   rep.finish(w.counted());
   return rep.errors() ? 1 : 0;
 }

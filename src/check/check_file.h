@@ -10,9 +10,9 @@ namespace vesqor::check {
 
 // Checks the file open on fd, printing diagnostics and a summary line to out under the name
 // file. max_segments is the solver's limit per test case (see solver/heap_limit.h). Returns the
-// exit status: 0 within the contract, 1 when errors were found, 2 when a read failed (the reason
-// then goes to err).
-int check_file(int fd, const std::string& file, std::FILE* out, std::FILE* err,
-               uint64_t max_segments);
+// exit status: 0 within the contract, 1 when errors were found, 2 when a read failed (read_error
+// is then its errno, and nothing more is printed: the caller says why).
+int check_file(int fd, const std::string& file, std::FILE* out, uint64_t max_segments,
+               int& read_error);
 
 }  // namespace vesqor::check

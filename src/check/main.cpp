@@ -32,8 +32,9 @@ const char usage[] =
     "\n"
     "Exit status:\n"
     "  0 within the contract (warnings allowed), 1 errors found, 2 the file cannot be\n"
-    "  read or the command line is wrong. A read error partway through the file ends\n"
-    "  the run with a message and exit status 2, whatever was found before it.\n";
+    "  read, the report cannot be written in full or the command line is wrong. A read\n"
+    "  error partway through the file ends the run with a message and exit status 2,\n"
+    "  whatever was found before it.\n";
 
 }  // namespace
 
@@ -47,17 +48,24 @@ int main(int argc, char** argv) {
 
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    std::fprintf(stderr, "%s: error: cannot open: %s\n", file.c_str(), std::strerror(errno));
+    vesqor::say("%s: error: cannot open: %s\n", file.c_str(), std::strerror(errno));
     return 2;
   }
   struct stat st {};
   const uint64_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
   int status = 0;
+  int read_error = 0;
   {
-    const vesqor::progress_line progress("vesqor-check", fd, size, true);
-    status = vesqor::check::check_file(fd, file, stdout, stderr, vesqor::default_max_segments());
+    const vesqor::progress_line progress("vesqor-check", vesqor::progress_line::offset_of(fd, size),
+                                         true);
+    status =
+        vesqor::check::check_file(fd, file, stdout, vesqor::default_max_segments(), read_error);
+    if (read_error != 0) {
+      vesqor::say("%s: error: cannot read: %s\n", file.c_str(), std::strerror(read_error));
+    }
   }
   ::close(fd);
-  if (std::fflush(stdout) != 0) return 2;
-  return status;
+  // A write that failed on the way counts as much as one that fails now.
+  const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  return written ? status : 2;
 }

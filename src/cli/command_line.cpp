@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/progress_line.h"
+
 namespace vesqor {
 
 const char* version() {
@@ -24,7 +26,7 @@ std::optional<int> info_option(const char* arg, const char* usage, const char* n
 }
 
 int bad_command_line(const command_line& rules, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n%s", rules.name, message.c_str(), rules.usage);
+  say("%s: %s\n%s", rules.name, message.c_str(), rules.usage);
   return 2;
 }
 

@@ -1,15 +1,22 @@
 // The progress line's thread: sleeps a quarter of a second at a time, then rewrites the line
-// ("\r", text, erase to the end of the line). About 20 microseconds per refresh.
+// ("\r", text, erase to the end of the line); and say(), which clears it first. About 20
+// microseconds per refresh.
 #include "cli/progress_line.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 namespace vesqor {
 
 namespace {
+
+// Held for every write of a line and of say(), and for the lines' state.
+std::mutex screen_mutex;
+progress_line* active_line = nullptr;  // the line whose thread runs, if any
 
 std::string megabytes(uint64_t bytes) {
   char buf[32];
@@ -43,10 +50,30 @@ std::string progress_text(const char* name, uint64_t done, uint64_t total, doubl
   return s;
 }
 
-progress_line::progress_line(const char* name, int input, uint64_t total, bool writes_as_it_goes,
-                             int out, clock::duration after, clock::duration every)
-    : name_(name), input_(input), total_(total), out_(out), after_(after), every_(every) {
+void say(const char* format, ...) {
+  const std::lock_guard<std::mutex> lock(screen_mutex);
+  if (active_line != nullptr) active_line->clear();
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fflush(stderr);
+}
+
+progress_line::source progress_line::offset_of(int input, uint64_t total) {
+  return [input, total]() -> std::optional<progress_figure> {
+    const off_t at = ::lseek(input, 0, SEEK_CUR);
+    if (at < 0) return std::nullopt;
+    return progress_figure{static_cast<uint64_t>(at), total};
+  };
+}
+
+progress_line::progress_line(const char* name, source figure, bool writes_as_it_goes, int out,
+                             clock::duration after, clock::duration every)
+    : name_(name), figure_(std::move(figure)), out_(out), after_(after), every_(every) {
   if (::isatty(out_) == 1 && !(writes_as_it_goes && ::isatty(1) == 1)) {
+    const std::lock_guard<std::mutex> lock(screen_mutex);
+    active_line = this;
     thread_ = std::thread([this] { run(); });
   }
 }
@@ -54,29 +81,34 @@ progress_line::progress_line(const char* name, int input, uint64_t total, bool w
 progress_line::~progress_line() {
   if (!thread_.joinable()) return;
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<std::mutex> lock(screen_mutex);
     stop_ = true;
   }
   wake_.notify_one();
   thread_.join();
+  const std::lock_guard<std::mutex> lock(screen_mutex);
+  active_line = nullptr;
+}
+
+void progress_line::clear() {
+  if (shown_) put(out_, "\r\033[K");
+  shown_ = false;
 }
 
 void progress_line::run() {
-  bool shown = false;
-  uint64_t done = 0;  // the furthest offset seen: a pass that reads a part again does not count
-  std::unique_lock<std::mutex> lock(mutex_);
+  uint64_t done = 0;  // the furthest seen: a pass that reads a part again does not count
+  std::unique_lock<std::mutex> lock(screen_mutex);
   clock::time_point next = start_ + after_;
   while (!wake_.wait_until(lock, next, [this] { return stop_; })) {
-    const off_t at = ::lseek(input_, 0, SEEK_CUR);
     const double seconds = std::chrono::duration<double>(clock::now() - start_).count();
-    if (at >= 0) {
-      done = std::max(done, static_cast<uint64_t>(at));
-      put(out_, "\r" + progress_text(name_, done, total_, seconds) + "\033[K");
-      shown = true;
+    if (const std::optional<progress_figure> f = figure_()) {
+      done = std::max(done, f->done);
+      put(out_, "\r" + progress_text(name_, done, f->total, seconds) + "\033[K");
+      shown_ = true;
     }
     next += every_;
   }
-  if (shown) put(out_, "\r\033[K");
+  clear();
 }
 
 }  // namespace vesqor

@@ -1,5 +1,5 @@
-// Opening the input of an explanation: a regular file by its descriptor, anything else first
-// copied into a temporary file (a pipe cannot be read twice). O(1), or O(size) for the copy.
+// Opening the input of an explanation: a regular file by its descriptor, anything else read through
+// a copy made as it goes (a pipe cannot be read twice). O(1) besides the reads.
 #include "explain/input_passes.h"
 
 #include <fcntl.h>
@@ -8,8 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-
-#include "explain/spool_input.h"
 
 namespace vesqor::explain {
 
@@ -20,7 +18,8 @@ input_passes::input_passes(std::string_view bytes)
 
 input_passes::~input_passes() {
   reader_.reset();
-  if (fd_ >= 0) ::close(fd_);
+  // A spooled input's descriptors are the spool's to close.
+  if (fd_ >= 0 && !spool_) ::close(fd_);
 }
 
 input_passes::position::position(int fd, uint64_t offset) : fd_(fd), at_(::lseek(fd, 0, SEEK_CUR)) {
@@ -32,25 +31,50 @@ input_passes::position::~position() {
 }
 
 std::unique_ptr<input_passes> input_passes::open(const std::string& path, std::string& error) {
-  std::unique_ptr<input_passes> in(new input_passes());
-  struct stat st {};
-  in->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in->fd_ < 0 || ::fstat(in->fd_, &st) != 0) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     error = std::strerror(errno);
     return nullptr;
   }
+  return open(fd, error);
+}
+
+std::unique_ptr<input_passes> input_passes::open(int fd, std::string& error) {
+  std::unique_ptr<input_passes> in(new input_passes());
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
   if (S_ISREG(st.st_mode)) {
+    in->fd_ = fd;
     in->size_ = static_cast<uint64_t>(st.st_size);
-    in->reader_ = std::make_unique<int_reader>(in->fd_);
+    in->reader_ = std::make_unique<int_reader>(fd);
     return in;
   }
-  // Read once into a file of its own, which the passes can read again.
-  const int spooled = spool_input(in->fd_, in->size_, error);
-  ::close(in->fd_);
-  in->fd_ = spooled;
-  if (spooled < 0) return nullptr;
-  in->reader_ = std::make_unique<int_reader>(in->fd_);
+  in->spool_ = std::make_unique<spool_input>(fd);
+  if (!in->spool_->ok()) {
+    error = in->spool_->error();
+    return nullptr;
+  }
+  in->fd_ = in->spool_->descriptor();
+  in->reader_ = std::make_unique<int_reader>(*in->spool_);
   return in;
+}
+
+std::optional<progress_figure> input_passes::progress() const {
+  if (spool_) return progress_figure{spool_->copied(), 0};
+  if (fd_ < 0) return std::nullopt;
+  // A read again moves the offset back for a while; the line keeps the furthest it has seen.
+  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  if (at < 0) return std::nullopt;
+  return progress_figure{static_cast<uint64_t>(at), size_};
+}
+
+std::string input_passes::error_text() const {
+  if (spool_ && !spool_->error().empty()) return spool_->error();
+  return std::strerror(error());
 }
 
 }  // namespace vesqor::explain

@@ -2,7 +2,6 @@
 // the cost), writes the picture. Exit status 0 all checks passed, 1 one failed, 2 otherwise.
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,8 +21,9 @@ const char usage[] =
     "Explains the answers vesqor gives for FILE (default \"vesqor.in\"): for each test case the\n"
     "answer line as the solver writes it, the schedule that achieves it (runs of segments with\n"
     "the same fate on one line), the time and score it reaches, and a check of both in exact\n"
-    "arithmetic. A FILE that is not a regular file (a pipe, <(zcat big.in.gz)) is first copied\n"
-    "into a nameless temporary file in $TMPDIR (else /tmp), so memory stays bounded.\n"
+    "arithmetic. A FILE that is not a regular file (a pipe, <(zcat big.in.gz)) is copied as it\n"
+    "is read into a nameless temporary file in $TMPDIR (else /tmp), to read parts of it again;\n"
+    "a /tmp held in memory (tmpfs) holds that copy in memory.\n"
     "\n"
     "  --case N    explain only test case N (counted from 1)\n"
     "  --full      list every segment of the schedule instead of collapsing runs\n"
@@ -42,7 +42,9 @@ const char usage[] =
     "Exit status: 0 every check passed, 1 a check failed, 2 the file cannot be read, the\n"
     "solver refuses a test case, test case N does not exist or the command line is wrong.\n"
     "A file that cannot be opened and a picture that cannot be written fail before anything\n"
-    "is explained. A read error ends the run with 2: the test cases read in full stay explained.\n";
+    "is explained. A read error, or a copy of a pipe that cannot be written, ends the run with\n"
+    "2: the test cases read in full stay explained. With --case N, reading stops after test\n"
+    "case N.\n";
 
 // Reads the command line into opt, file and svg_path; the exit status when the run ends here.
 std::optional<int> read_options(int argc, char** argv, vesqor::explain::explain_options& opt,
@@ -93,23 +95,23 @@ int main(int argc, char** argv) {
   if (!svg_path.empty()) {
     svg_file = std::make_unique<vesqor::early_output>(svg_path);
     if (!svg_file->ok()) {
-      std::fprintf(stderr, "%s: error: cannot write the picture: %s\n", svg_path.c_str(),
-                   svg_file->error().c_str());
+      vesqor::say("%s: error: cannot write the picture: %s\n", svg_path.c_str(),
+                  svg_file->error().c_str());
       return 2;
     }
   }
   std::string error;
   const auto in = vesqor::explain::input_passes::open(file, error);
   if (!in) {
-    std::fprintf(stderr, "%s: error: cannot read: %s\n", file.c_str(), error.c_str());
+    vesqor::say("%s: error: cannot read: %s\n", file.c_str(), error.c_str());
     return 2;
   }
   vesqor::explain::out_buffer out(stdout);
   vesqor::explain::svg_picture picture;
   vesqor::explain::explain_totals totals;
   {
-    const vesqor::progress_line progress("vesqor-explain", in->descriptor(), in->size(),
-                                         !opt.summary);
+    const vesqor::progress_line progress(
+        "vesqor-explain", [&in] { return in->progress(); }, !opt.summary);
     totals = vesqor::explain::explain_input(*in, opt, out, svg_path.empty() ? nullptr : &picture,
                                             vesqor::default_max_segments());
   }
@@ -125,17 +127,16 @@ int main(int argc, char** argv) {
   }
   if (!out.flush() || std::fflush(stdout) != 0) return 2;
   if (totals.read_error != 0) {
-    std::fprintf(stderr, "%s: error: cannot read: %s\n", file.c_str(),
-                 std::strerror(totals.read_error));
+    vesqor::say("%s: error: cannot read: %s\n", file.c_str(), in->error_text().c_str());
     return 2;
   }
   if (opt.only_case != 0 && !totals.found_case && !totals.refused) {
-    std::fprintf(stderr, "%s: error: there is no test case %llu\n", file.c_str(),
-                 static_cast<unsigned long long>(opt.only_case));
+    vesqor::say("%s: error: there is no test case %llu\n", file.c_str(),
+                static_cast<unsigned long long>(opt.only_case));
     return 2;
   }
   if (svg_file && totals.found_case && !svg_file->write(picture.text())) {
-    std::fprintf(stderr, "%s: error: cannot write the picture\n", svg_path.c_str());
+    vesqor::say("%s: error: cannot write the picture\n", svg_path.c_str());
     return 2;
   }
   if (totals.refused) return 2;

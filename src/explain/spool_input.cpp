@@ -1,6 +1,6 @@
-// The spool: O_TMPFILE where the file system has it, else a file made by mkstemp and unlinked at
-// once; read_some (input/read_some.h) and write(2) through a 1 MiB buffer, the writes retried on
-// EINTR and short writes.
+// The copy: O_TMPFILE where the file system has it, else a file made by mkstemp and unlinked at
+// once; each read of the input (read_some, input/read_some.h) written with pwrite(2) at its offset,
+// retried on EINTR and short writes.
 #include "explain/spool_input.h"
 
 #include <fcntl.h>
@@ -9,15 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "input/read_some.h"
 
 namespace vesqor::explain {
 
 namespace {
-
-constexpr size_t buffer_size = size_t{1} << 20;
 
 // A new file without a name in dir; -1 with errno set when none can be made.
 int nameless_file(const std::string& dir) {
@@ -29,9 +26,10 @@ int nameless_file(const std::string& dir) {
   return named;
 }
 
-bool write_all(int fd, const char* p, size_t n) {
+// Writes all n bytes at offset at; false with errno set when it cannot.
+bool write_all(int fd, const char* p, size_t n, uint64_t at) {
   while (n != 0) {
-    const ssize_t put = ::write(fd, p, n);
+    const ssize_t put = ::pwrite(fd, p, n, static_cast<off_t>(at));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       if (put == 0) errno = ENOSPC;
@@ -39,38 +37,37 @@ bool write_all(int fd, const char* p, size_t n) {
     }
     p += put;
     n -= static_cast<size_t>(put);
+    at += static_cast<uint64_t>(put);
   }
   return true;
 }
 
 }  // namespace
 
-int spool_input(int from, uint64_t& size, std::string& error) {
+spool_input::spool_input(int from) : from_(from) {
   const char* tmpdir = std::getenv("TMPDIR");
-  const std::string dir = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-  const int fd = nameless_file(dir);
-  if (fd < 0) {
-    error = "cannot make a temporary file in " + dir + ": " + std::strerror(errno);
+  dir_ = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  copy_fd_ = nameless_file(dir_);
+  if (copy_fd_ < 0)
+    error_ = "cannot make a temporary file in " + dir_ + ": " + std::strerror(errno);
+}
+
+spool_input::~spool_input() {
+  if (copy_fd_ >= 0) ::close(copy_fd_);
+  ::close(from_);
+}
+
+ssize_t spool_input::read(char* buf, size_t size) {
+  const ssize_t got = read_some(from_, buf, size);
+  if (got <= 0) return got;
+  if (!write_all(copy_fd_, buf, static_cast<size_t>(got), copied_)) {
+    const int err = errno;
+    error_ = "cannot copy the input into a temporary file in " + dir_ + ": " + std::strerror(err);
+    errno = err;
     return -1;
   }
-  const std::unique_ptr<char[]> buffer(new char[buffer_size]);
-  size = 0;
-  for (;;) {
-    const ssize_t got = read_some(from, buffer.get(), buffer_size);
-    if (got == 0) break;
-    if (got < 0) {
-      error = std::strerror(errno);
-    } else if (!write_all(fd, buffer.get(), static_cast<size_t>(got))) {
-      error = "cannot copy the input into a temporary file in " + dir + ": " + std::strerror(errno);
-    } else {
-      size += static_cast<uint64_t>(got);
-      continue;
-    }
-    ::close(fd);
-    return -1;
-  }
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
+  copied_ += static_cast<uint64_t>(got);
+  return got;
 }
 
 }  // namespace vesqor::explain

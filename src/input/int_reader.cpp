@@ -1,6 +1,6 @@
 // int_reader away from its batches: a batch scanned, one number read byte by byte, and buffer
-// refills: read_some into the 256 KiB buffer; a read error ends the input and is kept for
-// error(). O(1) per byte.
+// refills: read_some (or the byte source) into the 256 KiB buffer; a read error ends the input and
+// is kept for error(). O(1) per byte.
 #include "input/int_reader.h"
 
 #include <algorithm>
@@ -12,6 +12,12 @@ namespace vesqor {
 
 int_reader::int_reader(int fd, const number_scan* scan)
     : fd_(fd),
+      buffer_(new char[buffer_size]),
+      scan_(scan ? scan->scan : nullptr),
+      skip_(scan ? scan->skip : nullptr) {}
+
+int_reader::int_reader(byte_source& source, const number_scan* scan)
+    : source_(&source),
       buffer_(new char[buffer_size]),
       scan_(scan ? scan->scan : nullptr),
       skip_(scan ? scan->skip : nullptr) {}
@@ -97,8 +103,9 @@ bool int_reader::read_one(int32_t& out) {
 }
 
 bool int_reader::refill() {
-  if (fd_ < 0) return false;
-  const ssize_t got = read_some(fd_, buffer_.get(), buffer_size);
+  if (fd_ < 0 && source_ == nullptr) return false;
+  const ssize_t got = source_ != nullptr ? source_->read(buffer_.get(), buffer_size)
+                                         : read_some(fd_, buffer_.get(), buffer_size);
   if (got > 0) {
     buffer_base_ += static_cast<uint64_t>(end_ - begin_);
     begin_ = p_ = buffer_.get();
@@ -107,6 +114,7 @@ bool int_reader::refill() {
   }
   if (got < 0) error_ = errno;
   fd_ = -1;
+  source_ = nullptr;
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "input/byte_class.h"
+#include "input/byte_source.h"
 #include "input/number_scan.h"
 #include "input/token_info.h"
 
@@ -32,6 +33,8 @@ class int_reader {
   // retried); does not close it. A read error ends the input like the end of file, and error()
   // tells them apart.
   explicit int_reader(int fd, const number_scan* scan = fastest_number_scan());
+  // Reads source the same way; source must outlive the reader.
+  explicit int_reader(byte_source& source, const number_scan* scan = fastest_number_scan());
   // Reads the bytes [data, data + size), which must outlive the reader.
   int_reader(const char* data, size_t size, const number_scan* scan = fastest_number_scan());
 
@@ -108,6 +111,7 @@ class int_reader {
   bool read_other(token_info& info, const char* from);
 
   int fd_ = -1;
+  byte_source* source_ = nullptr;  // read instead of fd_ when set
   std::unique_ptr<char[]> buffer_;
   uint64_t buffer_base_ = 0;  // input offset of begin_
   const char* begin_ = nullptr;

@@ -32,6 +32,10 @@ class cut_plan {
   // Where the part being written may end at the earliest: every byte before it belongs to it.
   uint64_t next_target() const { return next_; }
 
+  // The target of the last part that may start (0 when there is one part): a walk that looks
+  // for cuts reads to about there.
+  uint64_t last_target() const { return target(max_parts_ - 1); }
+
   // Whether no further part may start: whatever follows belongs to the part being written.
   bool complete() const { return parts_ >= max_parts_; }
 

@@ -1,6 +1,6 @@
 // Entry point of vesqor-split: plans the parts and streams the input through the test-case walk
-// into the part writer, one read up to the last cut while a second thread copies, ~5 MB. Exit 0
-// when done, 2 on any failure.
+// into the part writer (split_file.h), one read up to the last cut while a second thread copies,
+// ~5 MB. Exit 0 when done, 2 on any failure.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +16,9 @@
 #include "cli/command_line.h"
 #include "cli/parse_number.h"
 #include "cli/progress_line.h"
-#include "input/int_reader.h"
 #include "solver/heap_limit.h"
 #include "split/cut_plan.h"
-#include "split/find_cuts.h"
-#include "split/part_writer.h"
+#include "split/split_file.h"
 
 namespace {
 
@@ -50,7 +48,9 @@ const char usage[] =
     "\n"
     "Progress:\n"
     "  When standard error is a terminal, a run longer than a second shows a progress\n"
-    "  line there (bytes read, rate, time left), cleared at the end.\n"
+    "  line there (bytes read, rate, time left), cleared at the end. The bytes read are\n"
+    "  those of the walk that finds the cuts (up to a little past the last cut) and of\n"
+    "  the copy (the whole file), so the line ends at 100% when both are done.\n"
     "\n"
     "Exit status:\n"
     "  0 when every part is written, 2 when the command line is wrong, the file cannot\n"
@@ -117,8 +117,8 @@ bool plan_parts(request& req, uint64_t total, vesqor::split::cut_plan& plan) {
   plan = req.size != 0 ? vesqor::split::cut_plan::by_size(total, req.size)
                        : vesqor::split::cut_plan::by_count(total, req.parts);
   if (plan.max_parts() <= max_parts) return true;
-  std::fprintf(stderr, "vesqor-split: -s %s would cut %s into more than 1000000 parts\n",
-               req.size_arg.c_str(), req.file.c_str());
+  vesqor::say("vesqor-split: -s %s would cut %s into more than 1000000 parts\n",
+              req.size_arg.c_str(), req.file.c_str());
   return false;
 }
 
@@ -128,24 +128,13 @@ int write_parts(int fd, const request& req, uint64_t total, vesqor::split::cut_p
   std::signal(SIGXFSZ, SIG_IGN);
   try {
     const int width = digits(plan.max_parts()) < 5 ? 5 : digits(plan.max_parts());
-    const vesqor::progress_line progress("vesqor-split", fd, total, false);
-    vesqor::split::part_writer writer(fd, req.file, req.dir, width);
-    vesqor::int_reader in(fd);
-    // Each part is copied while the walk looks for its end, up to its target from the start.
-    const auto copy_ahead = [&] {
-      if (!plan.complete()) writer.copy_ahead(plan.next_target());
-    };
-    copy_ahead();
-    vesqor::split::find_cuts(in, vesqor::default_max_segments(), plan, [&](uint64_t offset) {
-      writer.end_part(offset);
-      copy_ahead();
-    });
-    if (in.error() != 0) {
-      throw vesqor::split::split_error(req.file + ": cannot read: " + std::strerror(in.error()));
-    }
-    writer.finish();
+    vesqor::split::work_done work(fd, total, plan);
+    const vesqor::progress_line progress(
+        "vesqor-split", [&work] { return std::optional(work.figure()); }, false);
+    vesqor::split::split_file(fd, req.file, req.dir, width, plan, vesqor::default_max_segments(),
+                              work);
   } catch (const vesqor::split::split_error& e) {
-    std::fprintf(stderr, "vesqor-split: %s\n", e.what());
+    vesqor::say("vesqor-split: %s\n", e.what());
     return 2;
   }
   return 0;
@@ -159,15 +148,14 @@ int main(int argc, char** argv) {
   const int fd = ::open(req.file.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) {
-    std::fprintf(stderr, "vesqor-split: %s: cannot open: %s\n", req.file.c_str(),
-                 std::strerror(errno));
+    vesqor::say("vesqor-split: %s: cannot open: %s\n", req.file.c_str(), std::strerror(errno));
     return 2;
   }
   int status = 2;
   vesqor::split::cut_plan plan = vesqor::split::cut_plan::by_count(0, 1);
   const auto total = static_cast<uint64_t>(st.st_size);
   if (!S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "vesqor-split: %s: not a regular file\n", req.file.c_str());
+    vesqor::say("vesqor-split: %s: not a regular file\n", req.file.c_str());
   } else if (plan_parts(req, total, plan)) {
     status = write_parts(fd, req, total, plan);
   }

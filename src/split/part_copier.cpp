@@ -20,8 +20,8 @@ constexpr size_t kernel_chunk = size_t{64} << 20;
 
 }  // namespace
 
-part_copier::part_copier(int in_fd, std::string in_name)
-    : in_fd_(in_fd), in_name_(std::move(in_name)), buffer_(new char[buffer_size]) {
+part_copier::part_copier(int in_fd, std::string in_name, std::atomic<uint64_t>& copied)
+    : in_fd_(in_fd), in_name_(std::move(in_name)), buffer_(new char[buffer_size]), done_(copied) {
   thread_ = std::thread([this] { run(); });
 }
 
@@ -92,13 +92,15 @@ void part_copier::run() {
 // that share blocks); where it cannot (another file system, an old kernel, an error), they pass
 // through the buffer.
 void part_copier::copy(const range& r, uint64_t end) {
-  while (done_ < end && kernel_copy_ && !stopping_) {
-    off_t from = static_cast<off_t>(done_);
-    const uint64_t left = end - done_;
+  uint64_t done = done_;
+  while (done < end && kernel_copy_ && !stopping_) {
+    off_t from = static_cast<off_t>(done);
+    const uint64_t left = end - done;
     const size_t want = left < kernel_chunk ? static_cast<size_t>(left) : kernel_chunk;
     const ssize_t put = ::copy_file_range(in_fd_, &from, r.out_fd, nullptr, want, 0);
     if (put > 0) {
-      done_ += static_cast<uint64_t>(put);
+      done += static_cast<uint64_t>(put);
+      done_ = done;
     } else if (put == 0) {
       if (end == UINT64_MAX) return;
       throw split_error(in_name_ + ": ended early (did it change while being split?)");
@@ -108,10 +110,10 @@ void part_copier::copy(const range& r, uint64_t end) {
       kernel_copy_ = false;
     }
   }
-  while (done_ < end && !stopping_) {
-    const uint64_t left = end - done_;
+  while (done < end && !stopping_) {
+    const uint64_t left = end - done;
     const size_t want = left < buffer_size ? static_cast<size_t>(left) : buffer_size;
-    const ssize_t got = pread_some(in_fd_, buffer_.get(), want, done_);
+    const ssize_t got = pread_some(in_fd_, buffer_.get(), want, done);
     if (got < 0) throw split_error(error_text(in_name_, "cannot read", errno));
     if (got == 0) {
       if (end == UINT64_MAX) return;
@@ -123,7 +125,8 @@ void part_copier::copy(const range& r, uint64_t end) {
       if (put < 0) throw split_error(error_text(r.out_name, "cannot write", errno));
       p += put;
     }
-    done_ += static_cast<uint64_t>(got);
+    done += static_cast<uint64_t>(got);
+    done_ = done;
   }
 }
 

@@ -21,8 +21,8 @@ namespace vesqor::split {
 class part_copier {
  public:
   // in_fd is read with copy_file_range(2) or pread(2) and not closed; in_name names it in
-  // messages.
-  part_copier(int in_fd, std::string in_name);
+  // messages. copied counts the input bytes copied so far, for whoever watches the work.
+  part_copier(int in_fd, std::string in_name, std::atomic<uint64_t>& copied);
   // Abandons the ranges not yet copied (the one in hand stops at its next chunk) and closes every
   // part file queued.
   ~part_copier();
@@ -55,8 +55,8 @@ class part_copier {
   int in_fd_;
   std::string in_name_;
   std::unique_ptr<char[]> buffer_;
-  uint64_t done_ = 0;        // input bytes already copied, by the thread only
-  bool kernel_copy_ = true;  // copy_file_range works between the input and the parts
+  std::atomic<uint64_t>& done_;  // input bytes already copied, written by the thread only
+  bool kernel_copy_ = true;      // copy_file_range works between the input and the parts
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<range> ranges_;

@@ -23,7 +23,8 @@ std::string strip_slashes(std::string dir) {
 
 }  // namespace
 
-part_writer::part_writer(int in_fd, std::string in_name, std::string dir, int width)
+part_writer::part_writer(int in_fd, std::string in_name, std::string dir, int width,
+                         std::atomic<uint64_t>& copied)
     : dir_(strip_slashes(std::move(dir))), width_(width) {
   struct stat st;
   if (::stat(dir_.c_str(), &st) == 0) {
@@ -51,7 +52,7 @@ part_writer::part_writer(int in_fd, std::string in_name, std::string dir, int wi
       throw split_error(error_text(dir_, "cannot create a folder beside it", errno));
   }
   try {
-    copier_.emplace(in_fd, std::move(in_name));
+    copier_.emplace(in_fd, std::move(in_name), copied);
     open_part();
   } catch (const split_error&) {
     std::error_code ec;

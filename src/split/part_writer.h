@@ -3,6 +3,7 @@
 // a thread of its own (part_copier.h) while the input is walked.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,8 +21,9 @@ namespace vesqor::split {
 class part_writer {
  public:
   // in_fd is the input, read with copy_file_range(2) or pread(2) and not closed; in_name names
-  // it in messages.
-  part_writer(int in_fd, std::string in_name, std::string dir, int width);
+  // it in messages. copied counts the input bytes copied so far, for whoever watches the work.
+  part_writer(int in_fd, std::string in_name, std::string dir, int width,
+              std::atomic<uint64_t>& copied);
   ~part_writer();
   part_writer(const part_writer&) = delete;
   part_writer& operator=(const part_writer&) = delete;

@@ -1,20 +1,26 @@
 // Runs the built vesqor-explain in a temporary folder: the command line (help, version, options,
-// "--", bad arguments), the default file, a pipe as input, missing files and test cases, a
-// refused test case, the picture written to a file, and the cost of test cases cut short.
+// "--", bad arguments), the default file, a pipe as input (its copy, --case N on an endless one,
+// the progress line), missing files and test cases, a refused test case, the picture written to
+// a file, and the cost of test cases cut short.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/cut_short_cases.h"
+#include "support/pseudo_terminal.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
@@ -126,9 +132,10 @@ TEST_F(ExplainCli, SummaryPrintsTheLastLineAndWhatFails) {
   }
 }
 
-// A piped input is copied into a nameless file in $TMPDIR: explained as the file is, nothing left
-// there; a copy that cannot be made (no such folder, a file-size limit as on a full disk) ends
-// with exit status 2 before anything is explained, and leaves nothing either.
+// A piped input is copied into a nameless file in $TMPDIR as it is read: explained as the file is,
+// nothing left there. A copy that cannot be made (no such folder) ends with exit status 2 before
+// anything is explained; one that cannot be written (a file-size limit as on a full disk) ends the
+// run as a read error does, the test cases read before it explained.
 TEST_F(ExplainCli, PipedInputGoesThroughANamelessFile) {
   fs::create_directory(dir_ / "tmp");
   {
@@ -147,15 +154,97 @@ TEST_F(ExplainCli, PipedInputGoesThroughANamelessFile) {
   EXPECT_EQ(nowhere.out, "");
   EXPECT_NE(nowhere.err.find("cannot make a temporary file in no/such"), std::string::npos)
       << nowhere.err;
-  const result full =
-      vesqor::test::run_in(dir_, "cat big.in | (trap '' XFSZ; ulimit -f 1; TMPDIR=tmp exec " + bin +
-                                     " --summary /dev/stdin)");
+  const result full = vesqor::test::run_in(
+      dir_, "cat big.in | (trap '' XFSZ; ulimit -f 1; TMPDIR=tmp exec " + bin + " /dev/stdin)");
   EXPECT_EQ(full.status, 2);
-  EXPECT_EQ(full.out, "");
-  EXPECT_NE(full.err.find("cannot copy the input into a temporary file in tmp: File too large"),
-            std::string::npos)
-      << full.err;
+  const size_t summary = full.out.rfind("/dev/stdin: stopped by a read error after ");
+  ASSERT_NE(summary, std::string::npos) << full.out;
+  EXPECT_EQ(piped.out.compare(0, summary, full.out, 0, summary), 0) << full.out;
+  EXPECT_EQ(full.err,
+            "/dev/stdin: error: cannot read: cannot copy the input into a temporary file in tmp: "
+            "File too large\n");
   EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+// Writes all of text to fd; false when a write fails.
+bool put(int fd, const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+    if (n <= 0) return false;
+    at += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Runs the shell command in the folder with a pipe as its standard input, which feed writes to
+// (SIGPIPE is ignored meanwhile, so a write after the command has gone fails instead), and its
+// standard error on err (stderr.txt of the folder when -1).
+result run_on_pipe(const fs::path& dir, const std::string& command,
+                   const std::function<void(int)>& feed, int err = -1) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return {-1, "", ""};
+  const std::string out_path = (dir / "stdout.txt").string();
+  const std::string err_path = (dir / "stderr.txt").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int to = err >= 0 ? err : ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::dup2(ends[0], 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(to, 2) < 0 ||
+        ::chdir(dir.c_str()) != 0) {
+      ::_exit(127);
+    }
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ends[0]);
+  const auto kept = std::signal(SIGPIPE, SIG_IGN);
+  if (pid > 0) feed(ends[1]);
+  ::close(ends[1]);
+  std::signal(SIGPIPE, kept);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return {-1, "", ""};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out_path),
+          err >= 0 ? "" : slurp(err_path)};
+}
+
+// --case N reads a pipe no further than test case N (and what the reads before it took): an
+// endless stream of test cases ends when the explanation has gone.
+TEST_F(ExplainCli, CaseNStopsReadingThePipe) {
+  std::string chunk;
+  while (chunk.size() < 65536) chunk += example;
+  uint64_t written = 0;
+  const uint64_t limit = uint64_t{256} << 20;
+  const result got =
+      run_on_pipe(dir_, "exec '" VESQOR_EXPLAIN_BIN "' --case 3 /dev/stdin", [&](int fd) {
+        while (written < limit && put(fd, chunk)) written += chunk.size();
+      });
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(got.out.rfind("case 3: 4.666666666666667\n", 0), 0u) << got.out;
+  EXPECT_LT(written, uint64_t{16} << 20);
+}
+
+// The copy of a pipe shows on a terminal like any long pass: after a second, the bytes read so far
+// (of a size not known), cleared at the end.
+TEST_F(ExplainCli, ThePipesCopyShowsProgressOnATerminal) {
+  const vesqor::test::pseudo_terminal pty;
+  ASSERT_GE(pty.terminal, 0);
+  std::string half;
+  for (int i = 0; i < 10000; ++i) half += example;  // 300000 bytes
+  const result got = run_on_pipe(
+      dir_, "exec '" VESQOR_EXPLAIN_BIN "' --summary /dev/stdin",
+      [&](int fd) {
+        put(fd, half);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+        put(fd, half);
+      },
+      pty.terminal);
+  EXPECT_EQ(got.status, 0);
+  EXPECT_NE(got.out.find("/dev/stdin: 40000 test cases"), std::string::npos) << got.out;
+  const std::string shown = vesqor::test::read_available(pty.master);
+  EXPECT_NE(shown.find("\rvesqor-explain: 0.3 MB, "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(" of "), std::string::npos) << shown;
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << shown;
 }
 
 TEST_F(ExplainCli, PictureOfOneCase) {
