@@ -1,6 +1,6 @@
 // int_reader away from its batches: a batch scanned, one number read byte by byte, and buffer
-// refills: read_some into the 256 KiB buffer; a read error ends the input and is kept for
-// error(). O(1) per byte.
+// refills: read_some (or pread_some within a range) into the 256 KiB buffer; a read error ends the
+// input and is kept for error(). O(1) per byte.
 #include "input/int_reader.h"
 
 #include <algorithm>
@@ -13,6 +13,16 @@ namespace vesqor {
 int_reader::int_reader(int fd, const number_scan* scan)
     : fd_(fd),
       buffer_(new char[buffer_size]),
+      scan_(scan ? scan->scan : nullptr),
+      skip_(scan ? scan->skip : nullptr) {}
+
+int_reader::int_reader(int fd, uint64_t from, uint64_t to, int end_error, const number_scan* scan)
+    : fd_(fd),
+      ranged_(true),
+      to_(to),
+      end_error_(end_error),
+      buffer_(new char[buffer_size]),
+      buffer_base_(from),
       scan_(scan ? scan->scan : nullptr),
       skip_(scan ? scan->skip : nullptr) {}
 
@@ -98,7 +108,16 @@ bool int_reader::read_one(int32_t& out) {
 
 bool int_reader::refill() {
   if (fd_ < 0) return false;
-  const ssize_t got = read_some(fd_, buffer_.get(), buffer_size);
+  ssize_t got = 0;
+  if (!ranged_) {
+    got = read_some(fd_, buffer_.get(), buffer_size);
+  } else if (bytes_read() < to_) {
+    got = pread_some(fd_, buffer_.get(), std::min<uint64_t>(buffer_size, to_ - bytes_read()),
+                     bytes_read());
+  } else {
+    errno = end_error_;
+    got = end_error_ != 0 ? -1 : 0;
+  }
   if (got > 0) {
     buffer_base_ += static_cast<uint64_t>(end_ - begin_);
     begin_ = p_ = buffer_.get();

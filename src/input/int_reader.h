@@ -32,6 +32,12 @@ class int_reader {
   // retried); does not close it. A read error ends the input like the end of file, and error()
   // tells them apart.
   explicit int_reader(int fd, const number_scan* scan = fastest_number_scan());
+  // Reads the bytes [from, to) of the descriptor with pread(2), which leaves its offset alone;
+  // offsets count from the file's start. to = UINT64_MAX reads to the end of the file. An
+  // end_error other than 0 makes reaching `to` a read error with that errno, as where the reading
+  // of the whole file failed there.
+  int_reader(int fd, uint64_t from, uint64_t to, int end_error,
+             const number_scan* scan = fastest_number_scan());
   // Reads the bytes [data, data + size), which must outlive the reader.
   int_reader(const char* data, size_t size, const number_scan* scan = fastest_number_scan());
 
@@ -108,6 +114,9 @@ class int_reader {
   bool read_other(token_info& info, const char* from);
 
   int fd_ = -1;
+  bool ranged_ = false;  // read with pread up to to_, then fail with end_error_ (0: the end)
+  uint64_t to_ = 0;
+  int end_error_ = 0;
   std::unique_ptr<char[]> buffer_;
   uint64_t buffer_base_ = 0;  // input offset of begin_
   const char* begin_ = nullptr;
