@@ -43,6 +43,14 @@ const char usage[] =
 
 constexpr uint64_t max_threads = 1024;
 
+// A test build (tests/CMakeLists.txt) cuts chunks of this many bytes, so that test-case ends fall
+// at chunk edges, and hands test cases of more than 64 times that alone to a thread.
+#ifdef VESQOR_CHUNK_BYTES
+constexpr vesqor::chunking chunk_sizes{VESQOR_CHUNK_BYTES, 64 * VESQOR_CHUNK_BYTES};
+#else
+constexpr vesqor::chunking chunk_sizes{};
+#endif
+
 // 74 is the usual status of an input/output error (EX_IOERR), apart from every other outcome.
 int exit_status(vesqor::run_status status) {
   switch (status) {
@@ -98,7 +106,7 @@ int main(int argc, char** argv) {
 
   if (threads != 0 && regular_file(in_fd)) {
     const vesqor::parallel_outcome run =
-        vesqor::solve_parallel(in_fd, out_fd, threads, vesqor::default_max_segments());
+        vesqor::solve_parallel(in_fd, out_fd, threads, vesqor::default_max_segments(), chunk_sizes);
     ::close(in_fd);
     if (::close(out_fd) != 0 || !run.written) return 2;
     return exit_status(run.status);
