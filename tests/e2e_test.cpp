@@ -21,6 +21,15 @@
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
+// A ThreadSanitizer build starts each run slowly and needs far more memory.
+#if defined(__SANITIZE_THREAD__)
+#define VESQOR_TSAN_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VESQOR_TSAN_BUILD 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -74,20 +83,22 @@ const std::string example_answer = "4.666666666666667\n";
 const std::string minus_one = "-1.000000000000000\n";
 
 // Every way to run the solver that must give the same vesqor.out and exit status: no arguments,
-// -j 1 to 8, and the test build whose chunks are 1 byte; under a wrapper (valgrind), no
-// arguments and -j 2 of each build.
+// -j 1 to 8, and the test build whose chunks are 1 byte; under a wrapper (valgrind) or
+// ThreadSanitizer, no arguments and a few thread counts.
 struct command {
   const char* binary;
   std::string args;
 };
 std::vector<command> same_runs() {
-  if (std::getenv("VESQOR_WRAPPER") != nullptr) {
-    return {{VESQOR_BIN, ""}, {VESQOR_BIN, "-j 2"}, {VESQOR_TINY_BIN, "-j 2"}};
+#ifndef VESQOR_TSAN_BUILD
+  if (std::getenv("VESQOR_WRAPPER") == nullptr) {
+    std::vector<command> runs{{VESQOR_BIN, ""}};
+    for (int j = 1; j <= 8; ++j) runs.push_back({VESQOR_BIN, "-j " + std::to_string(j)});
+    for (const char* j : {"-j 1", "-j 2", "-j 8"}) runs.push_back({VESQOR_TINY_BIN, j});
+    return runs;
   }
-  std::vector<command> runs{{VESQOR_BIN, ""}};
-  for (int j = 1; j <= 8; ++j) runs.push_back({VESQOR_BIN, "-j " + std::to_string(j)});
-  for (const char* j : {"-j 1", "-j 2", "-j 8"}) runs.push_back({VESQOR_TINY_BIN, j});
-  return runs;
+#endif
+  return {{VESQOR_BIN, ""}, {VESQOR_BIN, "-j 2"}, {VESQOR_TINY_BIN, "-j 3"}};
 }
 
 TEST_F(E2E, BadInputTable) {
@@ -170,7 +181,7 @@ TEST_F(E2E, CutShortCountsCostWhatTheFileHolds) {
     const vesqor::test::program_result got = vesqor::test::run_program({VESQOR_BIN}, dir_);
     ASSERT_EQ(got.status, 0) << r.what;
     EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), r.out) << r.what;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(VESQOR_TSAN_BUILD)
     EXPECT_LE(got.max_rss_kib, 16 * 1024) << r.what << ": peak resident memory in KiB";
     EXPECT_LT(got.seconds, 2.0) << r.what;
 #endif
