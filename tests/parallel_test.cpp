@@ -165,7 +165,7 @@ TEST(Parallel, PoolDeliversInOrderAndStops) {
   {
     ordered_pool<int, int> pool(
         4, 6,
-        [&](const int& job, int& result) {
+        [&](unsigned, const int& job, int& result) {
           // Later jobs often finish first.
           std::this_thread::sleep_for(std::chrono::microseconds((job * 7919) % 300));
           result = job * 2;

@@ -12,16 +12,19 @@ namespace vesqor {
 
 int_reader::int_reader(int fd, const number_scan* scan)
     : fd_(fd),
-      buffer_(new char[buffer_size]),
+      owned_(new char[buffer_size]),
+      buffer_(owned_.get()),
       scan_(scan ? scan->scan : nullptr),
       skip_(scan ? scan->skip : nullptr) {}
 
-int_reader::int_reader(int fd, uint64_t from, uint64_t to, int end_error, const number_scan* scan)
+int_reader::int_reader(int fd, uint64_t from, uint64_t to, int end_error, char* buffer,
+                       const number_scan* scan)
     : fd_(fd),
       ranged_(true),
       to_(to),
       end_error_(end_error),
-      buffer_(new char[buffer_size]),
+      owned_(buffer != nullptr ? nullptr : new char[buffer_size]),
+      buffer_(buffer != nullptr ? buffer : owned_.get()),
       buffer_base_(from),
       scan_(scan ? scan->scan : nullptr),
       skip_(scan ? scan->skip : nullptr) {}
@@ -110,17 +113,17 @@ bool int_reader::refill() {
   if (fd_ < 0) return false;
   ssize_t got = 0;
   if (!ranged_) {
-    got = read_some(fd_, buffer_.get(), buffer_size);
+    got = read_some(fd_, buffer_, buffer_size);
   } else if (bytes_read() < to_) {
-    got = pread_some(fd_, buffer_.get(), std::min<uint64_t>(buffer_size, to_ - bytes_read()),
-                     bytes_read());
+    got =
+        pread_some(fd_, buffer_, std::min<uint64_t>(buffer_size, to_ - bytes_read()), bytes_read());
   } else {
     errno = end_error_;
     got = end_error_ != 0 ? -1 : 0;
   }
   if (got > 0) {
     buffer_base_ += static_cast<uint64_t>(end_ - begin_);
-    begin_ = p_ = buffer_.get();
+    begin_ = p_ = buffer_;
     end_ = p_ + got;
     return true;
   }

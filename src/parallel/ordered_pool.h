@@ -17,10 +17,10 @@ namespace vesqor {
 template <class Job, class Result>
 class ordered_pool {
  public:
-  // solve(job, result) runs on a worker. deliver(result, job) runs on the writer thread, job by
-  // job in the order they were given, with the job as release() left it; false delivers nothing
-  // more (a failed write, the end of the answers).
-  using solve_fn = std::function<void(const Job&, Result&)>;
+  // solve(worker, job, result) runs on worker number `worker` (from 0). deliver(result, job) runs
+  // on the writer thread, job by job in the order they were given, with the job as release() left
+  // it; false delivers nothing more (a failed write, the end of the answers).
+  using solve_fn = std::function<void(unsigned, const Job&, Result&)>;
   using deliver_fn = std::function<bool(Result&, const Job&)>;
 
   // At most max_in_flight jobs are given and not yet delivered, which bounds the memory of the
@@ -29,8 +29,9 @@ class ordered_pool {
       : max_in_flight_(max_in_flight < 1 ? 1 : max_in_flight),
         solve_(std::move(solve)),
         deliver_(std::move(deliver)) {
-    for (unsigned i = 0; i < (workers < 1 ? 1 : workers); ++i)
-      workers_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < (workers < 1 ? 1 : workers); ++i) {
+      workers_.emplace_back([this, i] { work(i); });
+    }
     writer_ = std::thread([this] { write(); });
   }
   ordered_pool(const ordered_pool&) = delete;
@@ -83,7 +84,7 @@ class ordered_pool {
   };
 
   // Takes the next job not started, solves it outside the lock and stores its result.
-  void work() {
+  void work(unsigned worker) {
     std::unique_lock lock(mutex_);
     for (;;) {
       changed_.wait(lock, [&] { return stopped_ || started_ < first_ + slots_.size() || closed_; });
@@ -92,7 +93,7 @@ class ordered_pool {
       const Job job = slots_[static_cast<size_t>(number - first_)].job;
       lock.unlock();
       Result result{};
-      solve_(job, result);
+      solve_(worker, job, result);
       lock.lock();
       if (stopped_) return;
       slot& s = slots_[static_cast<size_t>(number - first_)];

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "driver/run_cases.h"
 #include "input/case_walk.h"
@@ -39,11 +41,13 @@ struct chunk_answers {
   int error = 0;
 };
 
-// Solves one chunk as run_cases solves a file. A memory allocation that fails refuses the test
-// case, and a file whose first read fails reads as empty, as for the whole file on one thread.
+// Solves one chunk as run_cases solves a file, reading through buffer (int_reader::buffer_size
+// bytes). A memory allocation that fails refuses the test case, and a file whose first read fails
+// reads as empty, as for the whole file on one thread.
 template <class Answers>
-void solve_chunk(int fd, uint64_t max_segments, const chunk& c, chunk_answers<Answers>& out) {
-  int_reader in(fd, c.from, c.to, c.end_error);
+void solve_chunk(int fd, uint64_t max_segments, const chunk& c, char* buffer,
+                 chunk_answers<Answers>& out) {
+  int_reader in(fd, c.from, c.to, c.end_error, buffer);
   try {
     out.status = run_cases(in, out.answers, max_segments, c.one_case ? 1 : UINT64_MAX);
   } catch (const std::bad_alloc&) {
@@ -117,13 +121,22 @@ class chunk_feeder {
 // Solves the test cases of fd, a regular file, on `threads` workers, and hands each chunk's
 // answers in input order to deliver(answers, c), which returns false to stop (it must then stop on
 // an answer list whose status is not done, or whose chunk has a walk_error: the run ends there).
+// prepare(answers) runs on a chunk's empty answers before its worker fills them.
 template <class Answers>
 void run_chunks(int fd, unsigned threads, uint64_t max_segments, const chunking& sizes,
+                const std::function<void(Answers&)>& prepare,
                 const std::function<bool(chunk_answers<Answers>&, const chunk&)>& deliver) {
   using pool_type = ordered_pool<chunk, chunk_answers<Answers>>;
+  if (threads < 1) threads = 1;
+  // Each worker reads every chunk through the same buffer.
+  std::vector<std::unique_ptr<char[]>> buffers(threads);
+  for (auto& b : buffers) b.reset(new char[int_reader::buffer_size]);
   pool_type pool(
-      threads, 2 * size_t{threads < 1 ? 1 : threads} + 1,
-      [&](const chunk& c, chunk_answers<Answers>& out) { solve_chunk(fd, max_segments, c, out); },
+      threads, 2 * size_t{threads} + 1,
+      [&](unsigned worker, const chunk& c, chunk_answers<Answers>& out) {
+        prepare(out.answers);
+        solve_chunk(fd, max_segments, c, buffers[worker].get(), out);
+      },
       deliver);
   chunk_feeder<pool_type> feeder(pool, sizes);
   int_reader in(fd, 0, UINT64_MAX, 0);

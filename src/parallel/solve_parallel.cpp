@@ -1,5 +1,5 @@
-// The ordered writer of vesqor -j: each chunk's lines, formatted by its worker, written out in one
-// write(2) loop as its turn comes; the first chunk that ends the run sets the status. O(output).
+// The ordered writer of vesqor -j: each chunk's lines, formatted by its worker, written out block
+// by block as its turn comes; the first chunk that ends the run sets the status. O(output).
 #include "parallel/solve_parallel.h"
 
 #include <sched.h>
@@ -9,17 +9,11 @@
 #include <string_view>
 #include <thread>
 
-#include "output/answer_writer.h"
+#include "parallel/answer_blocks.h"
 
 namespace vesqor {
 
 namespace {
-
-// A chunk's answer lines, in memory.
-struct answer_text {
-  answer_writer lines{-1};
-  void write_answer(long double v) { lines.write_answer(v); }
-};
 
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -36,19 +30,24 @@ bool write_all(int fd, std::string_view text) {
 parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_t max_segments,
                                 const chunking& sizes) {
   parallel_outcome outcome;
-  run_chunks<answer_text>(in_fd, threads, max_segments, sizes,
-                          [&](chunk_answers<answer_text>& a, const chunk& c) {
-                            if (c.walk_error != 0) {
-                              outcome.status = run_status::read_error;
-                              return false;
-                            }
-                            if (!write_all(out_fd, a.answers.lines.text())) {
-                              outcome.written = false;
-                              return false;
-                            }
-                            outcome.status = a.status;
-                            return a.status == run_status::done;
-                          });
+  block_store store;
+  run_chunks<answer_blocks>(
+      in_fd, threads, max_segments, sizes, [&](answer_blocks& a) { a.store = &store; },
+      [&](chunk_answers<answer_blocks>& a, const chunk& c) {
+        if (c.walk_error != 0) {
+          outcome.status = run_status::read_error;
+          return false;
+        }
+        for (answer_blocks::block& b : a.answers.blocks) {
+          if (!write_all(out_fd, std::string_view(b.bytes.get(), b.used))) {
+            outcome.written = false;
+            return false;
+          }
+          store.give(std::move(b.bytes));
+        }
+        outcome.status = a.status;
+        return a.status == run_status::done;
+      });
   return outcome;
 }
 
