@@ -39,11 +39,12 @@ struct chunk_answers {
   Answers answers;
   run_status status = run_status::done;
   int error = 0;
+  uint64_t bytes_read = 0;  // the offset the chunk's reading reached
 };
 
 // Solves one chunk as run_cases solves a file, reading through buffer (int_reader::buffer_size
-// bytes). A memory allocation that fails refuses the test case, and a file whose first read fails
-// reads as empty, as for the whole file on one thread.
+// bytes). A memory allocation that fails refuses the test case, as for the whole file on one
+// thread.
 template <class Answers>
 void solve_chunk(int fd, uint64_t max_segments, const chunk& c, char* buffer,
                  chunk_answers<Answers>& out) {
@@ -54,7 +55,7 @@ void solve_chunk(int fd, uint64_t max_segments, const chunk& c, char* buffer,
     out.status = run_status::refused;
   }
   out.error = in.error();
-  if (out.status == run_status::read_error && in.bytes_read() == 0) out.status = run_status::done;
+  out.bytes_read = in.bytes_read();
 }
 
 // Hands the walk's chunks to the pool: cuts every chunk_bytes or so, and a large test case alone.

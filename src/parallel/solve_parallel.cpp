@@ -45,7 +45,9 @@ parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_
           }
           store.give(std::move(b.bytes));
         }
-        outcome.status = a.status;
+        // A file whose first read fails reads as empty, as on one thread.
+        const bool unread = a.status == run_status::read_error && a.bytes_read == 0;
+        outcome.status = unread ? run_status::done : a.status;
         return a.status == run_status::done;
       });
   return outcome;
