@@ -1,6 +1,7 @@
 // Runs the built vesqor binary in a fresh temporary folder per case: a table of the bad inputs
-// users produce, a missing input, and outputs that cannot be written. VESQOR_WRAPPER, when set,
-// prefixes the command (for instance with valgrind).
+// users produce, a missing input, and outputs that cannot be written, each with no arguments and
+// on 1 to 8 threads (-j), also in the test build whose chunks are 1 byte; the command line.
+// VESQOR_WRAPPER, when set, prefixes the command (for instance with valgrind).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,10 +10,21 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/cut_short_cases.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
+
+// A ThreadSanitizer build starts each run slowly and needs far more memory.
+#if defined(__SANITIZE_THREAD__)
+#define VESQOR_TSAN_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VESQOR_TSAN_BUILD 1
+#endif
+#endif
 
 namespace {
 
@@ -33,23 +45,25 @@ class E2E : public vesqor::test::temp_folder_test {
 
   fs::path log_path() const { return dir_.string() + ".log"; }
 
-  // Runs the solver in the folder; prefix goes before the binary (a wrapper, a user switch). What
-  // it prints goes to the log beside the folder, which may be read-only.
-  int run_binary(const std::string& prefix = "") {
+  // Runs the solver in the folder; prefix goes before the binary (a wrapper, a user switch), args
+  // after it. What it prints goes to the log beside the folder, which may be read-only.
+  int run_binary(const std::string& prefix = "", const std::string& args = "",
+                 const char* binary = VESQOR_BIN) {
     const char* wrapper = std::getenv("VESQOR_WRAPPER");
-    const std::string cmd = "cd '" + dir_.string() + "' && " + prefix + " " +
-                            (wrapper ? wrapper : "") + " '" VESQOR_BIN "' >'" +
-                            log_path().string() + "' 2>&1";
+    const std::string cmd =
+        "cd '" + dir_.string() + "' && " + prefix + " " + (wrapper ? wrapper : "") + " '" + binary +
+        "' " + args + " >'" + log_path().string() + "' 2>&1";
     return vesqor::test::exit_status(cmd);
   }
 
   std::string log() { return vesqor::test::slurp(log_path()); }
 
-  result run(const std::optional<std::string>& input) {
+  result run(const std::optional<std::string>& input, const std::string& args = "",
+             const char* binary = VESQOR_BIN) {
     fs::remove(dir_ / "vesqor.in");
     fs::remove(dir_ / "vesqor.out");
     if (input) std::ofstream(dir_ / "vesqor.in", std::ios::binary) << *input;
-    const int status = run_binary();
+    const int status = run_binary("", args, binary);
     return {status, vesqor::test::slurp(dir_ / "vesqor.out")};
   }
 };
@@ -57,6 +71,25 @@ class E2E : public vesqor::test::temp_folder_test {
 const std::string example = "1 2 12\n10 2\n2 4 5\n6 8 3\n";
 const std::string example_answer = "4.666666666666667\n";
 const std::string minus_one = "-1.000000000000000\n";
+
+// Every way to run the solver that must give the same vesqor.out and exit status: no arguments,
+// -j 1 to 8, and the test build whose chunks are 1 byte; under a wrapper (valgrind) or
+// ThreadSanitizer, no arguments and a few thread counts.
+struct command {
+  const char* binary;
+  std::string args;
+};
+std::vector<command> same_runs() {
+#ifndef VESQOR_TSAN_BUILD
+  if (std::getenv("VESQOR_WRAPPER") == nullptr) {
+    std::vector<command> runs{{VESQOR_BIN, ""}};
+    for (int j = 1; j <= 8; ++j) runs.push_back({VESQOR_BIN, "-j " + std::to_string(j)});
+    for (const char* j : {"-j 1", "-j 2", "-j 8"}) runs.push_back({VESQOR_TINY_BIN, j});
+    return runs;
+  }
+#endif
+  return {{VESQOR_BIN, ""}, {VESQOR_BIN, "-j 2"}, {VESQOR_TINY_BIN, "-j 3"}};
+}
 
 TEST_F(E2E, BadInputTable) {
   struct row {
@@ -103,11 +136,14 @@ TEST_F(E2E, BadInputTable) {
       {"huge count then end of file", example + "2 2 12\n10 2147483647\n", 1, example_answer},
       {"zero target with speed-up 1", "1 1 0\n3 0\n1 1 -5\n3 0\n", 0, "nan\n-inf\n"},
   };
-  for (const row& r : rows) {
-    const result got = run(r.input);
-    EXPECT_EQ(got.status, r.status) << r.what << "\n" << log();
-    EXPECT_EQ(got.out, r.out) << r.what;
-    EXPECT_EQ(log(), "") << r.what << ": the solver printed something";
+  for (const command& c : same_runs()) {
+    for (const row& r : rows) {
+      const result got = run(r.input, c.args, c.binary);
+      const std::string what = std::string(r.what) + " (" + c.binary + " " + c.args + ")";
+      EXPECT_EQ(got.status, r.status) << what << "\n" << log();
+      EXPECT_EQ(got.out, r.out) << what;
+      EXPECT_EQ(log(), "") << what << ": the solver printed something";
+    }
   }
 }
 
@@ -120,7 +156,7 @@ TEST_F(E2E, CutShortCountsCostWhatTheFileHolds) {
     const vesqor::test::program_result got = vesqor::test::run_program({VESQOR_BIN}, dir_);
     ASSERT_EQ(got.status, 0) << r.what;
     EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), r.answer + "\n") << r.what;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(VESQOR_TSAN_BUILD)
     EXPECT_LE(got.max_rss_kib, 16 * 1024) << r.what << ": peak resident memory in KiB";
     EXPECT_LT(got.seconds, 2.0) << r.what;
 #endif
@@ -131,22 +167,75 @@ TEST_F(E2E, CutShortCountsCostWhatTheFileHolds) {
 // first read fails, gives an empty vesqor.out and exit 0, not the status of a read error.
 TEST_F(E2E, FolderNamedInputReadsAsEmpty) {
   fs::create_directory(dir_ / "vesqor.in");
-  EXPECT_EQ(run_binary(), 0);
-  EXPECT_TRUE(fs::is_regular_file(dir_ / "vesqor.out"));
-  EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), "");
-  EXPECT_EQ(log(), "");
+  for (const std::string args : {"", "-j 2"}) {
+    EXPECT_EQ(run_binary("", args), 0) << args;
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "vesqor.out"));
+    EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), "");
+    EXPECT_EQ(log(), "");
+  }
 }
 
 TEST_F(E2E, OutputThatCannotBeWritten) {
-  std::ofstream(dir_ / "vesqor.in") << example;
-  fs::create_directory(dir_ / "vesqor.out");  // a folder where the file should be
-  EXPECT_EQ(run_binary(), 2);
-  fs::remove(dir_ / "vesqor.out");
-
-  if (fs::exists("/dev/full")) {  // every write fails with "no space left"
-    fs::create_symlink("/dev/full", dir_ / "vesqor.out");
-    EXPECT_EQ(run_binary(), 2);
+  std::string input;
+  for (int i = 0; i < 20000; ++i) input += example;  // more than one write of answers
+  std::ofstream(dir_ / "vesqor.in") << input;
+  for (const std::string args : {"", "-j 1", "-j 4"}) {
+    fs::create_directory(dir_ / "vesqor.out");  // a folder where the file should be
+    EXPECT_EQ(run_binary("", args), 2) << args;
     fs::remove(dir_ / "vesqor.out");
+
+    if (fs::exists("/dev/full")) {  // every write fails with "no space left"
+      fs::create_symlink("/dev/full", dir_ / "vesqor.out");
+      EXPECT_EQ(run_binary("", args), 2) << args;
+      fs::remove(dir_ / "vesqor.out");
+    }
+  }
+}
+
+// A pipe or a device is read on one thread with -j, with the same answers.
+TEST_F(E2E, PipeInputWithThreads) {
+  const std::string input = example + "0 1 5\n" + example + "1 2";
+  const std::string answers = example_answer + minus_one + example_answer;
+  ASSERT_EQ(::mkfifo((dir_ / "vesqor.in").c_str(), 0600), 0);
+  for (const std::string args : {"", "-j 2"}) {
+    const std::string cmd = "cd '" + dir_.string() + "' && { '" VESQOR_BIN "' " + args +
+                            " & printf '" + input + "' > vesqor.in; wait $!; }";
+    EXPECT_EQ(vesqor::test::exit_status(cmd), 0) << args;
+    EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), answers) << args;
+  }
+  fs::remove(dir_ / "vesqor.in");
+  fs::create_symlink("/dev/null", dir_ / "vesqor.in");
+  EXPECT_EQ(run_binary("", "-j 2"), 0);
+  EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), "");
+}
+
+// --help and --version answer on standard output; a bad command line is exit 2 with its message,
+// and touches no file: an old vesqor.out stays as it was.
+TEST_F(E2E, CommandLine) {
+  std::ofstream(dir_ / "vesqor.in") << example;
+  EXPECT_EQ(run_binary("", "--help"), 0);
+  EXPECT_NE(log().find("-j, --jobs THREADS"), std::string::npos) << log();
+  EXPECT_EQ(run_binary("", "--version"), 0);
+  EXPECT_EQ(log().rfind("vesqor ", 0), 0u) << log();
+  EXPECT_FALSE(fs::exists(dir_ / "vesqor.out"));
+  for (const std::string args : {"-j 0", "--jobs 3", "-- "}) {
+    EXPECT_EQ(run_binary("", args), 0) << args;
+    EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), example_answer) << args;
+  }
+  std::ofstream(dir_ / "vesqor.out") << "old\n";
+  const std::pair<std::string, std::string> bad[] = {
+      {"-x", "unexpected argument \"-x\""},
+      {"vesqor.in", "unexpected argument \"vesqor.in\""},
+      {"-j", "missing number of threads after -j"},
+      {"-j 1025", "-j needs a number of threads from 0 to 1024, found \"1025\""},
+      {"--jobs -1", "--jobs needs a number of threads from 0 to 1024, found \"-1\""},
+      {"-j 2x", "-j needs a number of threads from 0 to 1024, found \"2x\""},
+  };
+  for (const auto& [args, message] : bad) {
+    EXPECT_EQ(run_binary("", args), 2) << args;
+    EXPECT_EQ(log().rfind("vesqor: " + message + "\nUsage: vesqor [-j THREADS]\n", 0), 0u)
+        << args << ": " << log();
+    EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), "old\n") << args;
   }
 }
 

@@ -50,7 +50,7 @@ std::optional<int> read_command_line(int argc, char** argv, const command_line& 
       const auto verdict = rules.option(arg, takes ? argv[++i] : nullptr);
       if (!verdict) return unexpected();
       if (!verdict->empty()) return bad_command_line(rules, *verdict);
-    } else if (named) {
+    } else if (named || !rules.operand) {
       return unexpected();
     } else {
       file = arg;

@@ -27,6 +27,7 @@ struct command_line {
   // Takes an option (value null for those without): "" when it is accepted, a message when its
   // value is wrong, nothing when the program has no such option.
   std::function<std::optional<std::string>(const std::string& option, const char* value)> option;
+  bool operand = true;  // whether the program takes an input file after its options
 };
 
 // Reads argv into file (left as it is when no operand is given). The exit status when the run

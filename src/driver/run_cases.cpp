@@ -4,6 +4,6 @@
 
 namespace vesqor {
 
-template run_status run_cases(int_reader&, answer_writer&, uint64_t);
+template run_status run_cases(int_reader&, answer_writer&, uint64_t, uint64_t);
 
 }  // namespace vesqor

@@ -36,13 +36,14 @@ struct sweep_sink {
 // case may hold at most max_segments segments, fillers included, judged from its counts as they
 // are read (see case_size); a count past that, or a negative count, ends the run. A read error
 // ends it too, before the answer of the test case it fell in: every answer is that of a test case
-// read in full.
+// read in full. At most max_cases test cases are read; the run is then done.
 template <class Answers>
-run_status run_cases(int_reader& in, Answers& out, uint64_t max_segments) {
+run_status run_cases(int_reader& in, Answers& out, uint64_t max_segments,
+                     uint64_t max_cases = UINT64_MAX) {
   case_size size(max_segments);
   case_header h;
   run_status status = run_status::done;
-  while (read_header(in, h)) {
+  for (uint64_t cases = 0; cases != max_cases && read_header(in, h); ++cases) {
     if (!size.start(h.item_count)) {
       status = run_status::refused;
       break;
@@ -60,6 +61,6 @@ run_status run_cases(int_reader& in, Answers& out, uint64_t max_segments) {
   return in.error() != 0 ? run_status::read_error : status;
 }
 
-extern template run_status run_cases(int_reader&, answer_writer&, uint64_t);
+extern template run_status run_cases(int_reader&, answer_writer&, uint64_t, uint64_t);
 
 }  // namespace vesqor

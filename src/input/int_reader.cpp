@@ -1,6 +1,6 @@
 // int_reader away from its batches: a batch scanned, one number read byte by byte, and buffer
-// refills: read_some (or the byte source) into the 256 KiB buffer; a read error ends the input and
-// is kept for error(). O(1) per byte.
+// refills: read_some (pread_some within a range, or the byte source) into the 256 KiB buffer; a
+// read error ends the input and is kept for error(). O(1) per byte.
 #include "input/int_reader.h"
 
 #include <algorithm>
@@ -12,13 +12,27 @@ namespace vesqor {
 
 int_reader::int_reader(int fd, const number_scan* scan)
     : fd_(fd),
-      buffer_(new char[buffer_size]),
+      owned_(new char[buffer_size]),
+      buffer_(owned_.get()),
+      scan_(scan ? scan->scan : nullptr),
+      skip_(scan ? scan->skip : nullptr) {}
+
+int_reader::int_reader(int fd, uint64_t from, uint64_t to, int end_error, char* buffer,
+                       const number_scan* scan)
+    : fd_(fd),
+      ranged_(true),
+      to_(to),
+      end_error_(end_error),
+      owned_(buffer != nullptr ? nullptr : new char[buffer_size]),
+      buffer_(buffer != nullptr ? buffer : owned_.get()),
+      buffer_base_(from),
       scan_(scan ? scan->scan : nullptr),
       skip_(scan ? scan->skip : nullptr) {}
 
 int_reader::int_reader(byte_source& source, const number_scan* scan)
     : source_(&source),
-      buffer_(new char[buffer_size]),
+      owned_(new char[buffer_size]),
+      buffer_(owned_.get()),
       scan_(scan ? scan->scan : nullptr),
       skip_(scan ? scan->skip : nullptr) {}
 
@@ -104,11 +118,21 @@ bool int_reader::read_one(int32_t& out) {
 
 bool int_reader::refill() {
   if (fd_ < 0 && source_ == nullptr) return false;
-  const ssize_t got = source_ != nullptr ? source_->read(buffer_.get(), buffer_size)
-                                         : read_some(fd_, buffer_.get(), buffer_size);
+  ssize_t got = 0;
+  if (source_ != nullptr) {
+    got = source_->read(buffer_, buffer_size);
+  } else if (!ranged_) {
+    got = read_some(fd_, buffer_, buffer_size);
+  } else if (bytes_read() < to_) {
+    got =
+        pread_some(fd_, buffer_, std::min<uint64_t>(buffer_size, to_ - bytes_read()), bytes_read());
+  } else {
+    errno = end_error_;
+    got = end_error_ != 0 ? -1 : 0;
+  }
   if (got > 0) {
     buffer_base_ += static_cast<uint64_t>(end_ - begin_);
-    begin_ = p_ = buffer_.get();
+    begin_ = p_ = buffer_;
     end_ = p_ + got;
     return true;
   }

@@ -35,6 +35,13 @@ class int_reader {
   explicit int_reader(int fd, const number_scan* scan = fastest_number_scan());
   // Reads source the same way; source must outlive the reader.
   explicit int_reader(byte_source& source, const number_scan* scan = fastest_number_scan());
+  // Reads the bytes [from, to) of the descriptor with pread(2), which leaves its offset alone;
+  // offsets count from the file's start. to = UINT64_MAX reads to the end of the file. An
+  // end_error other than 0 makes reaching `to` a read error with that errno, as where the reading
+  // of the whole file failed there. buffer: buffer_size bytes to read into, which must outlive
+  // the reader (nullptr: a buffer of its own).
+  int_reader(int fd, uint64_t from, uint64_t to, int end_error, char* buffer = nullptr,
+             const number_scan* scan = fastest_number_scan());
   // Reads the bytes [data, data + size), which must outlive the reader.
   int_reader(const char* data, size_t size, const number_scan* scan = fastest_number_scan());
 
@@ -112,7 +119,11 @@ class int_reader {
 
   int fd_ = -1;
   byte_source* source_ = nullptr;  // read instead of fd_ when set
-  std::unique_ptr<char[]> buffer_;
+  bool ranged_ = false;  // read with pread up to to_, then fail with end_error_ (0: the end)
+  uint64_t to_ = 0;
+  int end_error_ = 0;
+  std::unique_ptr<char[]> owned_;
+  char* buffer_ = nullptr;
   uint64_t buffer_base_ = 0;  // input offset of begin_
   const char* begin_ = nullptr;
   const char* p_ = nullptr;

@@ -1,12 +1,16 @@
-// The library's solve_file: the solver's test-case loop over a file, answers collected in memory,
-// a refused test case or a failed read turned into a file_error. Costs as run_cases.h.
+// The library's solve_file: the solver's test-case loop over a file, on the calling thread or on
+// several (parallel/run_chunks.h), answers collected in memory, a refused test case or a failed
+// read turned into a file_error. Costs as run_cases.h.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "driver/run_cases.h"
+#include "parallel/run_chunks.h"
+#include "parallel/solve_parallel.h"
 #include "solver/heap_limit.h"
 #include "vesqor/vesqor.h"
 
@@ -43,17 +47,54 @@ struct answer_list {
   void write_answer(long double v) { answers.push_back(v); }
 };
 
+// The answers of fd, a regular file, on threads workers; the status and errno where it ended.
+run_status solve_chunks(int fd, unsigned threads, uint64_t limit, answer_list& out, int& error) {
+  run_status status = run_status::done;
+  run_chunks<answer_list>(
+      fd, threads, limit, chunking{}, [](answer_list&) {},
+      [&](chunk_answers<answer_list>& a, const chunk& c) {
+        if (c.walk_error != 0) {
+          status = run_status::read_error;
+          error = c.walk_error;
+          return false;
+        }
+        out.answers.insert(out.answers.end(), a.answers.answers.begin(), a.answers.answers.end());
+        status = a.status;
+        error = a.error;
+        return status == run_status::done;
+      });
+  return status;
+}
+
+bool regular_file(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 std::vector<long double> solve_file(const std::filesystem::path& file) {
+  return solve_file(file, file_options{});
+}
+
+std::vector<long double> solve_file(const std::filesystem::path& file,
+                                    const file_options& options) {
   const open_file f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) fail(file, 0, errno, "cannot open");
-  int_reader in(f.fd);
+  const unsigned threads = options.threads == 0 ? available_threads() : options.threads;
   answer_list out;
   const uint64_t limit = default_max_segments();
-  const run_status status = run_cases(in, out, limit);
+  run_status status = run_status::done;
+  int error = 0;
+  if (threads > 1 && regular_file(f.fd)) {
+    status = solve_chunks(f.fd, threads, limit, out, error);
+  } else {
+    int_reader in(f.fd);
+    status = run_cases(in, out, limit);
+    error = in.error();
+  }
   if (status == run_status::read_error) {
-    fail(file, out.answers.size() + 1, in.error(), "cannot read");
+    fail(file, out.answers.size() + 1, error, "cannot read");
   }
   if (status == run_status::refused) {
     fail(file, out.answers.size() + 1, 0,

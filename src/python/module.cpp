@@ -23,11 +23,11 @@ double solve_py(py::handle items, py::handle speedup, py::handle target) {
 
 // OSError (its errno subclass, such as FileNotFoundError) for a file that cannot be read,
 // ValueError for a refused test case.
-py::list solve_file_py(const std::filesystem::path& file) {
+py::list solve_file_py(const std::filesystem::path& file, unsigned threads) {
   std::vector<long double> answers;
   try {
     py::gil_scoped_release unlocked;
-    answers = solve_file(file);
+    answers = solve_file(file, file_options{threads});
   } catch (const file_error& e) {
     if (!e.code()) throw py::value_error(e.what());
     // OSError's own text adds the file name: keep the test case and the reason.
@@ -149,10 +149,12 @@ PYBIND11_MODULE(vesqor, m) {
       "answer_text", [](double x) { return vesqor::answer_text(x); }, py::arg("answer"),
       "The answer's line as vesqor.out holds it, without the newline (\"%.15f\", \"inf\", "
       "\"-inf\", \"nan\").");
-  m.def("solve_file", &solve_file_py, py::arg("path"),
+  m.def("solve_file", &solve_file_py, py::arg("path"), py::kw_only(), py::arg("threads") = 1,
         "Every test case's answer of an input file, as vesqor computes them. OSError when the "
         "file cannot be opened or read, ValueError when a test case is refused (a negative "
-        "count, or too large for this machine); the message names the file and test case.");
+        "count, or too large for this machine); the message names the file and test case. "
+        "threads: how many threads solve the file (0: every processor this process may run "
+        "on), with the same answers; the GIL is released while it runs.");
 #if VESQOR_HAS_EXPLAIN
   m.def("explain", &explain_py, py::arg("items"), py::arg("speedup"), py::arg("target"),
         "The explanation of one test case: a dict with the fields and values of one line of "

@@ -2,10 +2,11 @@
 # Every tool on a real file system whose reads fail past a chosen byte (failing_fs), against the
 # same file read in full: exit statuses, answers exactly a prefix, nothing half-written left.
 #
-# Usage: read_fault.sh FAILING_FS VESQOR EXPLAIN CHECK SPLIT PARSE_ONLY READ_FLOOR GEN
-# (the programs). Exit 77 (skipped) where FUSE cannot be mounted, saying why.
+# Usage: read_fault.sh FAILING_FS VESQOR EXPLAIN CHECK SPLIT PARSE_ONLY READ_FLOOR GEN TINY
+# (the programs; TINY is the test build of vesqor whose -j cuts 1-byte chunks). Exit 77 (skipped)
+# where FUSE cannot be mounted, saying why.
 set -u
-failing_fs=$1 vesqor=$2 explain=$3 check=$4 split=$5 parse_only=$6 read_floor=$7 gen=$8
+failing_fs=$1 vesqor=$2 explain=$3 check=$4 split=$5 parse_only=$6 read_floor=$7 gen=$8 tiny=$9
 work=$(mktemp -d)
 mnt=$work/mnt
 fs_pid=
@@ -94,6 +95,22 @@ check_solver() {  # at
   fi
 }
 
+# On threads (-j 2, and -j 3 with 1-byte chunks): the same vesqor.out and exit status as one
+# thread's, and nothing printed.
+check_threads() {  # at
+  local dir=$work/solve-$1 status want command
+  (cd "$dir" && "$vesqor" >/dev/null 2>&1)
+  want=$?
+  cp "$dir/vesqor.out" "$work/one.out"
+  for command in "$vesqor -j 2" "$tiny -j 3"; do
+    (cd "$dir" && $command >"$work/v.log" 2>&1)
+    status=$?
+    [ -s "$work/v.log" ] && fail "$command at $1 printed $(cat "$work/v.log")"
+    expect_status "$command at $1" "$want" "$status"
+    cmp -s "$dir/vesqor.out" "$work/one.out" || fail "$command at $1: not one thread's vesqor.out"
+  done
+}
+
 check_explain() {  # at
   local file=$mnt/at-$1 status
   "$explain" "$file" >"$work/e.txt" 2>"$work/e.err"
@@ -140,6 +157,7 @@ check_companions() {  # at
 # inside a number, between two segments near the end of a test case of many reads.
 for at in 0 1000 300017 "$boundary" "$in_number" "$in_long"; do
   check_solver "$at"
+  check_threads "$at"
   [ "$at" -eq 0 ] && continue
   check_explain "$at"
   check_companions "$at"
@@ -163,5 +181,6 @@ grep -q "cannot write" "$work/w.err" || fail "vesqor-split past a file-size limi
 [ -z "$(ls -A "$work/split-write")" ] || fail "vesqor-split left $(ls -A "$work/split-write")"
 
 [ "$failures" -eq 0 ] &&
-  echo "read faults at 0, 1000, 300017, $boundary (boundary), $in_number (number), $in_long (long): ok"
+  echo "read faults at 0, 1000, 300017, $boundary (boundary), $in_number (number), $in_long (long)," \
+    "vesqor also on threads: ok"
 [ "$failures" -eq 0 ]

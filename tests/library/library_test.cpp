@@ -116,7 +116,8 @@ TEST(Library, SolveMatchesSolverOnRandomCases) {
 }
 
 // The differential's random files (bad tokens, files cut short, refused counts, wrapping values):
-// the same answer lines as the solver, and a refused test case thrown with its number.
+// the same answer lines as the solver, and a refused test case thrown with its number, on 1 to 4
+// threads.
 TEST_F(SolveFile, MatchesSolverOnRandomFiles) {
   int refused = 0;
   for (uint64_t seed = 1; seed <= 3000; ++seed) {
@@ -126,7 +127,8 @@ TEST_F(SolveFile, MatchesSolverOnRandomFiles) {
     const auto [expected, solver_refused] = solver_run(input);
     const auto lines = static_cast<uint64_t>(std::count(expected.begin(), expected.end(), '\n'));
     try {
-      ASSERT_EQ(joined_lines(vesqor::solve_file(file)), expected) << "seed " << seed;
+      const vesqor::file_options options{static_cast<unsigned>(seed % 4 + 1)};
+      ASSERT_EQ(joined_lines(vesqor::solve_file(file, options)), expected) << "seed " << seed;
       EXPECT_FALSE(solver_refused) << "seed " << seed;
     } catch (const vesqor::file_error& e) {
       ++refused;
@@ -162,15 +164,31 @@ TEST_F(SolveFile, Errors) {
     failures.push_back({huge, 3, 0, huge.string() + ": test case 3: refused: "});
   }
   for (const failure& f : failures) {
-    try {
-      vesqor::solve_file(f.file);
-      ADD_FAILURE() << f.file << " did not throw";
-    } catch (const vesqor::file_error& e) {
-      EXPECT_EQ(e.path(), f.file);
-      EXPECT_EQ(e.test_case(), f.test_case);
-      EXPECT_EQ(e.code().value(), f.error);
-      EXPECT_EQ(std::string(e.what()).rfind(f.message, 0), 0u) << e.what();
+    for (const unsigned threads : {1u, 3u}) {
+      try {
+        vesqor::solve_file(f.file, {threads});
+        ADD_FAILURE() << f.file << " did not throw";
+      } catch (const vesqor::file_error& e) {
+        EXPECT_EQ(e.path(), f.file);
+        EXPECT_EQ(e.test_case(), f.test_case);
+        EXPECT_EQ(e.code().value(), f.error);
+        EXPECT_EQ(std::string(e.what()).rfind(f.message, 0), 0u) << e.what();
+      }
     }
+  }
+}
+
+// A file of many chunks on 1, 2 and every thread: the answers of one thread, in order.
+TEST_F(SolveFile, ManyChunksOnThreads) {
+  std::string input;
+  for (int i = 0; i < 60000; ++i) {
+    input += "1 2 " + std::to_string(i % 40) + "\n10 2\n2 4 5\n6 8 3\n0 1 5\n";
+  }
+  const fs::path file = write("many.in", input);
+  const std::vector<long double> one = vesqor::solve_file(file);
+  ASSERT_EQ(one.size(), 120000u);
+  for (const unsigned threads : {2u, 0u}) {
+    EXPECT_TRUE(vesqor::solve_file(file, {threads}) == one) << threads << " threads";
   }
 }
 

@@ -229,6 +229,23 @@ def generated_files(tmp_path, count):
     return files
 
 
+def test_solve_file_on_threads(tmp_path):
+    # A chunk of small test cases, then a large one (2 MB): the answers of one thread.
+    path = tmp_path / "many.in"
+    with open(path, "wb") as out:
+        for shape, divisor in (("cases", "100"), ("items", "50")):
+            subprocess.run([os.environ["VESQOR_GEN"], shape, "1", divisor], stdout=out,
+                           stderr=subprocess.DEVNULL, check=True)
+    one = vesqor.solve_file(path)
+    assert len(one) == 10001
+    assert vesqor.solve_file(path, threads=2) == one
+    assert vesqor.solve_file(path, threads=0) == one
+    with pytest.raises(TypeError):
+        vesqor.solve_file(path, threads=-1)
+    with pytest.raises(TypeError):
+        vesqor.solve_file(path, 2)  # threads is named
+
+
 def test_solving_releases_the_gil(tmp_path):
     # This thread runs Python code while another is inside solve_file. Were the GIL held by the
     # call, this thread could run only around it (a switch interval, 5 ms, before it starts and

@@ -1,0 +1,61 @@
+// Answer lines of vesqor -j's chunks, formatted by the workers into 64 KiB blocks that go back to
+// a shared free list once written, so no buffer grows by copying and memory is reused. O(1) per
+// answer; tested through tests/parallel_test.cpp.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "output/answer_writer.h"
+
+namespace vesqor {
+
+// Blocks given back, for the next chunk to take.
+class block_store {
+ public:
+  static constexpr size_t block_size = size_t{64} << 10;
+
+  std::unique_ptr<char[]> take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<char[]> b = std::move(free_.back());
+        free_.pop_back();
+        return b;
+      }
+    }
+    return std::unique_ptr<char[]>(new char[block_size]);
+  }
+  void give(std::unique_ptr<char[]> b) {
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(b));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<char[]>> free_;
+};
+
+// One chunk's lines, block after block.
+struct answer_blocks {
+  struct block {
+    std::unique_ptr<char[]> bytes;
+    size_t used;
+  };
+  block_store* store = nullptr;
+  std::vector<block> blocks;
+
+  void write_answer(long double v) {
+    if (blocks.empty() || block_store::block_size - blocks.back().used < answer_max) {
+      blocks.push_back({store->take(), 0});
+    }
+    block& b = blocks.back();
+    b.used += format_answer(v, std::span<char, answer_max>(b.bytes.get() + b.used, answer_max));
+  }
+};
+
+}  // namespace vesqor

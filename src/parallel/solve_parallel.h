@@ -1,0 +1,27 @@
+// vesqor -j: the solver's run over a regular file on several threads, its answer lines written to
+// a descriptor in input order, exactly as one thread writes them. O(bytes / threads + walk);
+// tested in tests/parallel_test.cpp and tests/e2e_test.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/run_cases.h"
+#include "parallel/run_chunks.h"
+
+namespace vesqor {
+
+struct parallel_outcome {
+  run_status status = run_status::done;  // as run_cases returns it on the whole file
+  bool written = true;                   // every answer line was written out
+};
+
+// Solves in_fd, a regular file, on `threads` workers into out_fd. The lines written and the
+// status are those of one thread: up to a refused test case or a read error (by any thread), the
+// answers before it and none after. A failed write ends the run at once.
+parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_t max_segments,
+                                const chunking& sizes = {});
+
+// The threads that -j 0 stands for: the processors this process may run on.
+unsigned available_threads();
+
+}  // namespace vesqor

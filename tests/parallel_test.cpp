@@ -1,0 +1,189 @@
+// vesqor -j's threaded run against the one-thread loop: the differential's random files on 1 to 8
+// threads with chunks from one byte (every test-case end a chunk edge) up, where the chunk feeder
+// cuts at a read error, and the pool's order. Run under ThreadSanitizer in CI.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/run_cases.h"
+#include "parallel/ordered_pool.h"
+#include "parallel/solve_parallel.h"
+#include "reference/case_generator.h"
+
+namespace vesqor {
+namespace {
+
+struct outcome {
+  run_status status;
+  std::string text;
+  bool operator==(const outcome&) const = default;
+};
+
+// Small enough that some generated counts are refused.
+constexpr uint64_t max_segments = 2000;
+
+outcome one_thread(const std::string& input) {
+  int_reader in(input.data(), input.size());
+  answer_writer out(-1);
+  const run_status status = run_cases(in, out, max_segments);
+  return {status, std::string(out.text())};
+}
+
+// A file in memory that pread reads.
+struct memory_file {
+  int fd = ::memfd_create("vesqor-parallel-test", MFD_CLOEXEC);
+  ~memory_file() { ::close(fd); }
+  std::string text() const {
+    std::string s(static_cast<size_t>(::lseek(fd, 0, SEEK_END)), '\0');
+    EXPECT_EQ(::pread(fd, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
+    return s;
+  }
+};
+
+outcome threaded(const std::string& input, unsigned threads, const chunking& sizes) {
+  memory_file in, out;
+  EXPECT_EQ(::write(in.fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  const parallel_outcome o = solve_parallel(in.fd, out.fd, threads, max_segments, sizes);
+  EXPECT_TRUE(o.written);
+  return {o.status, out.text()};
+}
+
+std::ostream& operator<<(std::ostream& os, const outcome& o) {
+  return os << "status " << static_cast<int>(o.status) << ", text:\n" << o.text;
+}
+
+// Chunks of one byte cut at every test-case end; a large_bytes of a few bytes hands most test
+// cases over alone as they start; the default cuts the small files nowhere.
+const chunking sizes[] = {{1, UINT64_MAX}, {1, 16}, {7, 3}, {64, 200}, {}};
+
+TEST(Parallel, SameAnswersAsOneThreadOnRandomFiles) {
+  size_t refused = 0;
+  for (uint64_t seed = 1; seed <= 150; ++seed) {
+    const std::string input = reference::random_file(seed);
+    const outcome expected = one_thread(input);
+    refused += expected.status == run_status::refused;
+    for (unsigned threads = 1; threads <= 8; ++threads) {
+      const chunking& c = sizes[(seed + threads) % std::size(sizes)];
+      ASSERT_EQ(threaded(input, threads, c), expected)
+          << "seed " << seed << ", " << threads << " threads, chunks of " << c.chunk_bytes
+          << ", large " << c.large_bytes;
+    }
+  }
+  EXPECT_GT(refused, 0u) << "no random file had a refused test case";
+}
+
+// Test cases larger than a chunk, first, last and between small ones, cut short and refused.
+TEST(Parallel, LargeTestCasesAloneOnAThread) {
+  const std::string small = "1 2 12\n10 2\n2 4 5\n6 8 3\n";
+  std::string large = "3 2 40\n";
+  for (int i = 0; i < 3; ++i) large += "30 4\n1 2 1\n3 5 7\n8 9 2\n20 25 3\n";
+  const std::string inputs[] = {
+      large + small + large,
+      small + large + large + small + "0 1 5\n",
+      small + large + "1 2",                             // a trailing incomplete header
+      small + large.substr(0, large.size() - 8),         // cut short inside the large one
+      small + large + "1 2 3\n5 -1\n" + large,           // then a negative count
+      small + "1 1 7\n1 1000\n0 1 1\n" + small,          // a large count refused
+      small + large + large.substr(0, 30) + "x" + small  // a bad token in the large one
+  };
+  for (const std::string& input : inputs) {
+    const outcome expected = one_thread(input);
+    for (const chunking& c : {chunking{1, 40}, chunking{50, 60}, chunking{1, 1}}) {
+      for (unsigned threads : {1u, 2u, 5u}) {
+        EXPECT_EQ(threaded(input, threads, c), expected) << input;
+      }
+    }
+  }
+}
+
+// The feeder's chunks as a pool sees them.
+struct recording_pool {
+  struct given {
+    chunk c;
+    bool held;
+  };
+  std::vector<given> chunks;
+  bool submit(chunk c, bool held = false) {
+    chunks.push_back({c, held});
+    return true;
+  }
+  void release(const std::function<void(chunk&)>& amend) {
+    for (given& g : chunks) {
+      if (g.held) amend(g.c);
+      g.held = false;
+    }
+  }
+};
+
+// A large test case from byte 10: where a read error of the walk at `at` leaves it and the rest.
+TEST(Parallel, ReadErrorAroundALargeTestCase) {
+  struct row {
+    const char* what;
+    bool ended;        // the walk saw the large test case end at byte 40
+    uint64_t at;       // where its read failed
+    int walk_error;    // then marked on the large test case's chunk
+    bool final_chunk;  // and a last chunk [40, at) that fails at its end
+  };
+  const row rows[] = {
+      {"inside the large test case", false, 30, EIO, false},
+      {"at the byte after its last number", true, 40, EIO, false},
+      {"after it", true, 45, 0, true},
+  };
+  for (const row& r : rows) {
+    recording_pool pool;
+    chunk_feeder<recording_pool> feeder(pool, chunking{100, 20});
+    EXPECT_FALSE(feeder.due(10));
+    feeder.large(10);
+    if (r.ended) {
+      EXPECT_TRUE(feeder.due(40));
+    }
+    feeder.finish(EIO, r.at);
+    ASSERT_EQ(pool.chunks.size(), r.final_chunk ? 3u : 2u) << r.what;
+    EXPECT_EQ(pool.chunks[0].c.from, 0u);
+    EXPECT_EQ(pool.chunks[0].c.to, 10u);
+    const chunk& large = pool.chunks[1].c;
+    EXPECT_TRUE(large.one_case && large.from == 10 && large.to == UINT64_MAX) << r.what;
+    EXPECT_FALSE(pool.chunks[1].held) << r.what;
+    EXPECT_EQ(large.walk_error, r.walk_error) << r.what;
+    if (r.final_chunk) {
+      const chunk& last = pool.chunks[2].c;
+      EXPECT_TRUE(last.from == 40 && last.to == r.at && last.end_error == EIO) << r.what;
+    }
+  }
+}
+
+TEST(Parallel, PoolDeliversInOrderAndStops) {
+  std::vector<int> delivered;
+  std::atomic<int> solved{0};
+  {
+    ordered_pool<int, int> pool(
+        4, 6,
+        [&](unsigned, const int& job, int& result) {
+          // Later jobs often finish first.
+          std::this_thread::sleep_for(std::chrono::microseconds((job * 7919) % 300));
+          result = job * 2;
+          ++solved;
+        },
+        [&](int& result, const int& job) {
+          EXPECT_EQ(result, job * 2);
+          delivered.push_back(job);
+          return job != 150;
+        });
+    int given = 0;
+    while (given < 300 && pool.submit(given)) ++given;
+    pool.finish();
+    EXPECT_LT(given, 300) << "submit went on after delivery stopped";
+  }
+  ASSERT_EQ(delivered.size(), 151u);
+  for (int i = 0; i <= 150; ++i) EXPECT_EQ(delivered[static_cast<size_t>(i)], i);
+}
+
+}  // namespace
+}  // namespace vesqor
