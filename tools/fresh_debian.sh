@@ -41,7 +41,9 @@ trap cleanup EXIT
 # One command in a copy of the fresh root, as root without sudo, stdin closed.
 run_in_fresh_root() {
   local name="$1" cmd="$2" root="$work/$1"
-  rm -rf "$root"
+  # A root left mounted by an interrupted run: never delete through its /dev into the host's.
+  umount -lq "$root/dev" "$root/proc" 2>/dev/null || true
+  rm -rf --one-file-system "$root"
   cp -a "$base" "$root"
   git clone -q "$repo" "$root/root/vesqor"
   git -C "$root/root/vesqor" checkout -q "$(git -C "$repo" rev-parse HEAD)"
