@@ -69,12 +69,13 @@ std::string big_int_text(const py::object& index) {
          " bits";
 }
 
-// A count of items or segments, refused (ValueError) when one test case may not hold that many
-// segments on this machine, as solve_file refuses such counts.
-size_t checked_count(uint64_t n, const std::string& where, const char* what) {
+// A count of the items (item -1) or of item's segments, refused (ValueError) when one test case
+// may not hold that many segments on this machine, as solve_file refuses such counts.
+size_t checked_count(uint64_t n, int64_t item, const char* what) {
   static const uint64_t limit = default_max_segments();
   if (n > limit) {
-    throw py::value_error(where + std::to_string(n) + " " + what +
+    const std::string where = item < 0 ? "items" : place{"", item}.text();
+    throw py::value_error(where + ": " + std::to_string(n) + " " + what +
                           ", more than one test case may hold on this machine (" +
                           std::to_string(limit) + " segments)");
   }
@@ -127,7 +128,8 @@ void numpy_segments(const py::array& a, size_t i, std::vector<segment>& out) {
     throw py::value_error(at(i) + ": segments must have the shape (m, 3), not " + shape +
                           (a.ndim() == 1 ? ",)" : ")"));
   }
-  out.reserve(checked_count(static_cast<uint64_t>(a.shape(0)), at(i) + ": ", "segments"));
+  out.reserve(
+      checked_count(static_cast<uint64_t>(a.shape(0)), static_cast<int64_t>(i), "segments"));
   if (kind == 'u' && a.itemsize() == 8) {
     array_segments<uint64_t>(a, i, out);
   } else {
@@ -166,7 +168,7 @@ item read_item(py::handle it, size_t i) {
     numpy_segments(py::reinterpret_borrow<py::array>(segs), i, out.segments);
   } else if (is_sequence(segs)) {
     const py::sequence list = py::reinterpret_borrow<py::sequence>(segs);
-    const size_t n = checked_count(list.size(), at(i) + ": ", "segments");
+    const size_t n = checked_count(list.size(), static_cast<int64_t>(i), "segments");
     out.segments.reserve(std::min(n, reserve_at_most));
     for (size_t j = 0; j < n; ++j) out.segments.push_back(sequence_segment(list[j], i, j));
   } else {
@@ -208,7 +210,7 @@ std::vector<item> items_arg(py::handle items) {
     throw py::type_error("items must be a sequence of (length, segments), not " + type_name(items));
   }
   const py::sequence list = py::reinterpret_borrow<py::sequence>(items);
-  const size_t n = checked_count(list.size(), "items: ", "items");
+  const size_t n = checked_count(list.size(), -1, "items");
   std::vector<item> out;
   out.reserve(std::min(n, reserve_at_most));
   for (size_t i = 0; i < n; ++i) out.push_back(read_item(list[i], i));
