@@ -1,11 +1,15 @@
-// Reading items from Python objects: sequences through the C API, numpy arrays through pybind11's
-// typed views, each value range-checked before it is narrowed. O(1) per value.
+// Reading arguments from Python objects: items from sequences through the C API and from numpy
+// arrays through pybind11's typed views, each value range-checked before it is narrowed, and the
+// answer for answer_text. O(1) per value.
 #include "python/items_arg.h"
 
 #include <pybind11/numpy.h>
 
+#include <algorithm>
 #include <limits>
 #include <type_traits>
+
+#include "solver/heap_limit.h"
 
 namespace py = pybind11;
 
@@ -54,6 +58,33 @@ std::string at(size_t item, size_t seg) {
   throw py::error_already_set();
 }
 
+// An int past 64 bits for a message: its digits while Python writes them at once whatever its
+// limit on digits (at least 640, sys.set_int_max_str_digits), else only its size in bits, since
+// longer ones cost quadratic time and can be refused with ValueError.
+std::string big_int_text(const py::object& index) {
+  const auto bits = index.attr("bit_length")().cast<size_t>();
+  if (bits <= 2000) return py::str(index).cast<std::string>();
+  const bool negative = PyObject_RichCompareBool(index.ptr(), py::int_(0).ptr(), Py_LT) == 1;
+  return std::string(negative ? "a negative" : "an") + " integer of " + std::to_string(bits) +
+         " bits";
+}
+
+// A count of the items (item -1) or of item's segments, refused (ValueError) when one test case
+// may not hold that many segments on this machine, as solve_file refuses such counts.
+size_t checked_count(uint64_t n, int64_t item, const char* what) {
+  static const uint64_t limit = default_max_segments();
+  if (n > limit) {
+    const std::string where = item < 0 ? "items" : place{"", item}.text();
+    throw py::value_error(where + ": " + std::to_string(n) + " " + what +
+                          ", more than one test case may hold on this machine (" +
+                          std::to_string(limit) + " segments)");
+  }
+  return static_cast<size_t>(n);
+}
+
+// A sequence's length is reserved only up to this: __len__ may claim more than __getitem__ gives.
+constexpr size_t reserve_at_most = size_t{1} << 16;
+
 template <class T>
 bool fits_int32(T x) {
   if constexpr (std::is_signed_v<T>) {
@@ -97,7 +128,8 @@ void numpy_segments(const py::array& a, size_t i, std::vector<segment>& out) {
     throw py::value_error(at(i) + ": segments must have the shape (m, 3), not " + shape +
                           (a.ndim() == 1 ? ",)" : ")"));
   }
-  out.reserve(static_cast<size_t>(a.shape(0)));
+  out.reserve(
+      checked_count(static_cast<uint64_t>(a.shape(0)), static_cast<int64_t>(i), "segments"));
   if (kind == 'u' && a.itemsize() == 8) {
     array_segments<uint64_t>(a, i, out);
   } else {
@@ -136,9 +168,9 @@ item read_item(py::handle it, size_t i) {
     numpy_segments(py::reinterpret_borrow<py::array>(segs), i, out.segments);
   } else if (is_sequence(segs)) {
     const py::sequence list = py::reinterpret_borrow<py::sequence>(segs);
-    out.segments.reserve(list.size());
-    for (size_t j = 0; j < list.size(); ++j)
-      out.segments.push_back(sequence_segment(list[j], i, j));
+    const size_t n = checked_count(list.size(), static_cast<int64_t>(i), "segments");
+    out.segments.reserve(std::min(n, reserve_at_most));
+    for (size_t j = 0; j < n; ++j) out.segments.push_back(sequence_segment(list[j], i, j));
   } else {
     throw py::type_error(at(i) + ": segments must be a sequence of (start, end, rate) or an " +
                          "integer numpy array of shape (m, 3), not " + type_name(segs));
@@ -166,9 +198,9 @@ int32_t int32_arg(py::handle value, const place& where) {
   int too_big = 0;
   const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &too_big);
   if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
-  if (too_big != 0 || v < std::numeric_limits<int32_t>::min() ||
-      v > std::numeric_limits<int32_t>::max()) {
-    overflow(where.text(), py::str(index).cast<std::string>());
+  if (too_big != 0) overflow(where.text(), big_int_text(index));
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+    overflow(where.text(), std::to_string(v));
   }
   return static_cast<int32_t>(v);
 }
@@ -178,10 +210,29 @@ std::vector<item> items_arg(py::handle items) {
     throw py::type_error("items must be a sequence of (length, segments), not " + type_name(items));
   }
   const py::sequence list = py::reinterpret_borrow<py::sequence>(items);
+  const size_t n = checked_count(list.size(), -1, "items");
   std::vector<item> out;
-  out.reserve(list.size());
-  for (size_t i = 0; i < list.size(); ++i) out.push_back(read_item(list[i], i));
+  out.reserve(std::min(n, reserve_at_most));
+  for (size_t i = 0; i < n; ++i) out.push_back(read_item(list[i], i));
   return out;
+}
+
+double answer_arg(py::handle value) {
+  if (PyFloat_Check(value.ptr())) return PyFloat_AS_DOUBLE(value.ptr());
+  if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()) || is_numpy_bool(value)) {
+    throw py::type_error("answer must be a float or an integer, not " + type_name(value));
+  }
+  const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+  if (!index) throw py::error_already_set();
+  // Past the largest double this sets OverflowError and gives -1.0, which the round trip refuses.
+  const double x = PyLong_AsDouble(index.ptr());
+  PyErr_Clear();
+  const py::object back = py::reinterpret_steal<py::object>(PyLong_FromDouble(x));
+  if (!back) throw py::error_already_set();
+  if (!back.equal(index)) {
+    throw py::value_error("answer is an integer that a double does not hold exactly");
+  }
+  return x;
 }
 
 }  // namespace vesqor::python

@@ -26,7 +26,12 @@ struct place {
 // numpy's, or a float) within the 32-bit range.
 int32_t int32_arg(pybind11::handle value, const place& where);
 
-// A sequence of (length, segments), items and segments named in errors as Python counts them.
+// A sequence of (length, segments), items and segments named in errors as Python counts them;
+// a sequence longer than one test case may hold segments on this machine is refused.
 std::vector<item> items_arg(pybind11::handle items);
+
+// answer_text's argument: a float (numpy.float64 is one) as it is, or an integer (not a bool) that
+// a double holds exactly; TypeError or ValueError otherwise, so nothing is rounded on the way.
+double answer_arg(pybind11::handle value);
 
 }  // namespace vesqor::python

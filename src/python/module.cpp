@@ -146,9 +146,12 @@ PYBIND11_MODULE(vesqor, m) {
         "an integer numpy array of shape (m, 3). Every value must be an integer within 32 bits: "
         "TypeError, ValueError or OverflowError otherwise, naming the item and segment.");
   m.def(
-      "answer_text", [](double x) { return vesqor::answer_text(x); }, py::arg("answer"),
+      "answer_text", [](py::handle x) { return vesqor::answer_text(answer_arg(x)); },
+      py::arg("answer"),
       "The answer's line as vesqor.out holds it, without the newline (\"%.15f\", \"inf\", "
-      "\"-inf\", \"nan\").");
+      "\"-inf\", \"nan\"). answer is a float, or an integer that a double holds exactly: "
+      "TypeError (a bool, anything else) or ValueError (an integer a double would round) "
+      "otherwise.");
   m.def("solve_file", &solve_file_py, py::arg("path"), py::kw_only(), py::arg("threads") = 1,
         "Every test case's answer of an input file, as vesqor computes them. OSError when the "
         "file cannot be opened or read, ValueError when a test case is refused (a negative "

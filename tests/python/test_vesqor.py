@@ -96,6 +96,25 @@ def test_numpy_and_list_inputs_agree():
 
 
 BIG = 2**31
+HUGE = 10**5000  # more digits than Python writes as text by default (4300)
+
+
+def param_id(value):
+    """pytest's id of a parameter, HUGE named instead of written out."""
+    return "HUGE" if value is HUGE else None
+
+
+class Endless:
+    """A sequence that claims 2^40 values, each of them value."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __len__(self):
+        return 2**40
+
+    def __getitem__(self, index):
+        return self.value
 
 
 @pytest.mark.parametrize(
@@ -129,6 +148,17 @@ BIG = 2**31
          "item 0, segment 0: rate is -2147483649, outside the 32-bit range"),
         ([(9, [(0, 1, 2**70)])], 1, 1, OverflowError,
          "item 0, segment 0: rate is 1180591620717411303424, outside"),
+        ([(HUGE, [])], 1, 1, OverflowError,
+         "item 0: length is an integer of 16610 bits, outside the 32-bit range"),
+        ([(9, [(0, 1, -HUGE)])], 1, 1, OverflowError,
+         "item 0, segment 0: rate is a negative integer of 16610 bits, outside"),
+        (EXAMPLE, 2, HUGE, OverflowError, "target is an integer of 16610 bits, outside"),
+        (Endless((1, [])), 1, 1, ValueError,
+         "items: 1099511627776 items, more than one test case may hold on this machine ("),
+        ([(9, Endless((0, 1, 1)))], 1, 1, ValueError,
+         "item 0: 1099511627776 segments, more than one test case may hold on this machine ("),
+        ([(9, np.broadcast_to(np.array([[0, 1, 1]]), (2**40, 3)))], 1, 1, ValueError,
+         "item 0: 1099511627776 segments, more than one test case may hold"),
         ([(9, np.zeros((2, 2), dtype=np.int64))], 1, 1, ValueError,
          "item 0: segments must have the shape (m, 3), not (2, 2)"),
         ([(9, np.zeros(3, dtype=np.int64))], 1, 1, ValueError,
@@ -146,12 +176,42 @@ BIG = 2**31
         (EXAMPLE, BIG, 1, OverflowError, "speedup is 2147483648, outside the 32-bit range"),
         (EXAMPLE, 2, 2.0, TypeError, "target must be an integer, not float"),
     ],
+    ids=param_id,
 )
 def test_argument_errors(items, speedup, target, error, message):
     for call in (vesqor.solve, vesqor.explain):
         with pytest.raises(error) as raised:
             call(items, speedup, target)
         assert str(raised.value).startswith(message)
+
+
+@pytest.mark.parametrize(
+    "answer, text",
+    [
+        (14 / 3, "4.666666666666667"),
+        (np.float64(-1), "-1.000000000000000"),
+        (float("-inf"), "-inf"),
+        (-1, "-1.000000000000000"),
+        (np.int64(2**53), "9007199254740992.000000000000000"),
+        (2**1024 - 2**971, f"{float(2**1024 - 2**971):.15f}"),  # the largest double
+        (True, TypeError("answer must be a float or an integer, not bool")),
+        (np.bool_(False), TypeError("answer must be a float or an integer, not numpy.bool")),
+        (np.float32(0.5), TypeError("answer must be a float or an integer, not numpy.float32")),
+        ("1", TypeError("answer must be a float or an integer, not str")),
+        (2**53 + 1, ValueError("answer is an integer that a double does not hold exactly")),
+        (-(2**60) - 1, ValueError("answer is an integer that a double does not hold exactly")),
+        (2**1024, ValueError("answer is an integer that a double does not hold exactly")),
+        (HUGE, ValueError("answer is an integer that a double does not hold exactly")),
+    ],
+    ids=param_id,
+)
+def test_answer_text_takes_only_what_a_double_holds(answer, text):
+    if isinstance(text, str):
+        assert vesqor.answer_text(answer) == text
+        return
+    with pytest.raises(type(text)) as raised:
+        vesqor.answer_text(answer)
+    assert str(raised.value).startswith(str(text))
 
 
 def test_solve_file_errors(tmp_path):
