@@ -69,4 +69,7 @@ EOF
 venv/bin/python -m mypy --strict --config-file "$source/tests/python/mypy.ini" \
   --cache-dir "$work/mypy-cache" examples "$source/tests/python"
 venv/bin/python -m mypy.stubtest --mypy-config-file "$source/tests/python/mypy.ini" vesqor._vesqor
+# The package's own Python, from the sources the wheel was made of (mypy is silent on installed code).
+(cd "$source/src/python" && "$work/venv/bin/python" -m mypy --strict --cache-dir "$work/mypy-cache" \
+  -p vesqor)
 echo "wheel ok: $(basename "$wheel") and vesqor-$version.tar.gz"
