@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the .deb that cpack wrote under BUILD_DIR/package: its files against package-files.txt
-# (plus vesqor-explain's and the Python module when the build made them), its library dependencies,
+# (plus vesqor-explain's and the Python package when the build made them), its library dependencies,
 # every manual page rendered by man with warnings on, the packaged solver on the README's example,
 # the packaged library used by a project (find_package and pkg-config) and the packaged module
 # imported by Debian's Python. About 10 seconds.
@@ -15,8 +15,12 @@ debs=("$build"/package/vesqor_*.deb)
 deb="${debs[0]}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# The Python module, when the build made it, and the folder it is installed in under the prefix.
-module="$(find "$build/python" -maxdepth 1 -name 'vesqor.*.so' -printf '%f' 2>/dev/null || true)"
+# The Python package's files, when the build made it, and the folder it is installed in under the
+# prefix.
+package=()
+if [ -d "$build/python/vesqor" ]; then
+  mapfile -t package < <(find "$build/python/vesqor" -maxdepth 1 -type f -printf 'vesqor/%f\n')
+fi
 module_dir="$(sed -n 's/^VESQOR_PYTHON_INSTALL_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")"
 
 {
@@ -24,7 +28,7 @@ module_dir="$(sed -n 's/^VESQOR_PYTHON_INSTALL_DIR:[A-Z]*=//p' "$build/CMakeCach
   if [ -e "$build/vesqor-explain" ]; then
     printf '%s\n' ./usr/bin/vesqor-explain ./usr/share/man/man1/vesqor-explain.1.gz
   fi
-  [ -z "$module" ] || echo "./usr/$module_dir/$module"
+  for file in "${package[@]}"; do echo "./usr/$module_dir/$file"; done
 } | LC_ALL=C sort >"$work/expected"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort >"$work/actual"
 diff -u "$work/expected" "$work/actual" || { echo "package file list differs (- expected, + packaged)" >&2; exit 1; }
@@ -51,7 +55,7 @@ printf '4.666666666666667\n-1.000000000000000\n' | cmp - "$work/run/vesqor.out"
 
 # The library as a project uses it from the unpacked package, and the module from Debian's Python.
 "$here/../tests/library/installed_test.sh" consumer "$build" "$here/.." "$work/root/usr"
-if [ -n "$module" ]; then
+if [ ${#package[@]} -gt 0 ]; then
   PYTHONPATH="$work/root/usr/$module_dir" /usr/bin/python3 -c '
 import vesqor
 line = vesqor.answer_text(vesqor.solve([(10, [(2, 4, 5), (6, 8, 3)])], 2, 12))

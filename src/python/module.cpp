@@ -1,9 +1,10 @@
-// The Python module vesqor over the C++ library, the GIL released while solving. Per call O(values)
-// to check and convert, plus the library's cost; tested in tests/python.
+// The compiled module vesqor._vesqor over the C++ library, the GIL released while solving. Per
+// call O(values) to check and convert, plus the library's cost; tested in tests/python.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include "python/docstrings.h"
 #include "python/items_arg.h"
 #include "vesqor/vesqor.h"
 
@@ -132,36 +133,21 @@ py::dict explain_py(py::handle items, py::handle speedup, py::handle target) {
 
 }  // namespace vesqor::python
 
-PYBIND11_MODULE(vesqor, m) {
+PYBIND11_MODULE(_vesqor, m) {
   using namespace vesqor::python;
-  m.doc() =
-      "Solve skip-or-score scheduling test cases as the vesqor program does, format their "
-      "answers and explain them. Items and segments in error messages are counted from 0, as "
-      "Python indexes them.";
+  // Each docstring opens with its own signature line, the one help() and inspect show.
+  py::options options;
+  options.disable_function_signatures();
+  m.doc() = docs::module;
   m.attr("__version__") = VESQOR_VERSION;
-  m.def("solve", &solve_py, py::arg("items"), py::arg("speedup"), py::arg("target"),
-        "The answer of one test case, rounded to double as vesqor.out prints it: the earliest "
-        "time the score reaches target, or -1.0 when none exists.\n\n"
-        "items is a sequence of (length, segments); segments a sequence of (start, end, rate) or "
-        "an integer numpy array of shape (m, 3). Every value must be an integer within 32 bits: "
-        "TypeError, ValueError or OverflowError otherwise, naming the item and segment.");
+  m.def("solve", &solve_py, py::arg("items"), py::arg("speedup"), py::arg("target"), docs::solve);
   m.def(
       "answer_text", [](py::handle x) { return vesqor::answer_text(answer_arg(x)); },
-      py::arg("answer"),
-      "The answer's line as vesqor.out holds it, without the newline (\"%.15f\", \"inf\", "
-      "\"-inf\", \"nan\"). answer is a float, or an integer that a double holds exactly: "
-      "TypeError (a bool, anything else) or ValueError (an integer a double would round) "
-      "otherwise.");
+      py::arg("answer"), docs::answer_text);
   m.def("solve_file", &solve_file_py, py::arg("path"), py::kw_only(), py::arg("threads") = 1,
-        "Every test case's answer of an input file, as vesqor computes them. OSError when the "
-        "file cannot be opened or read, ValueError when a test case is refused (a negative "
-        "count, or too large for this machine); the message names the file and test case. "
-        "threads: how many threads solve the file (0: every processor this process may run "
-        "on), with the same answers; the GIL is released while it runs.");
+        docs::solve_file);
 #if VESQOR_HAS_EXPLAIN
   m.def("explain", &explain_py, py::arg("items"), py::arg("speedup"), py::arg("target"),
-        "The explanation of one test case: a dict with the fields and values of one line of "
-        "vesqor-explain --json (exact values as strings, such as \"14/3\"). Arguments as for "
-        "solve.");
+        docs::explain);
 #endif
 }

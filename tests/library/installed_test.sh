@@ -49,7 +49,8 @@ run_examples() {
   fi
   if [ "$python" != - ] && [ -n "$(doc_block "$doc" 'Use from Python' python)" ]; then
     doc_block "$doc" 'Use from Python' python >"$dir/example.py"
-    site="$(find "$prefix" -name 'vesqor*.so' -path '*dist-packages*' -printf '%h')"
+    # The folder holding the package vesqor.
+    site="$(dirname "$(find "$prefix" -path '*dist-packages/vesqor/__init__.py' -printf '%h')")"
     # VESQOR_PYTHON_ENV: variables for Python alone, such as a sanitizer runtime to preload.
     # shellcheck disable=SC2086
     (cd "$dir" && env ${VESQOR_PYTHON_ENV:-} PYTHONPATH="$site" MPLBACKEND=Agg \

@@ -6,17 +6,22 @@ import statistics
 import subprocess
 import threading
 import time
+from pathlib import Path
+from typing import Any, Callable
 
 import numpy as np
 import pytest
 
 import vesqor
 
+# A test case as these tests write it: (items, K, T), every value an int.
+Case = tuple[list[tuple[int, list[tuple[int, int, int]]]], int, int]
+
 EXAMPLE = [(10, [(2, 4, 5), (6, 8, 3)])]
 EXAMPLE_FILE = "1 2 12\n10 2\n2 4 5\n6 8 3\n0 1 5\n"
 
 
-def input_text(cases):
+def input_text(cases: list[Case]) -> str:
     """The cases [(items, K, T)] in the input format."""
     words = []
     for items, speedup, target in cases:
@@ -27,14 +32,14 @@ def input_text(cases):
     return "\n".join(words) + "\n"
 
 
-def solver_lines(tmp_path, cases):
+def solver_lines(tmp_path: Path, cases: list[Case]) -> list[str]:
     """The vesqor program's answer lines for the cases."""
     (tmp_path / "vesqor.in").write_text(input_text(cases))
     subprocess.run([os.environ["VESQOR_BIN"]], cwd=tmp_path, check=True)
     return (tmp_path / "vesqor.out").read_text().splitlines()
 
 
-def random_case(rng):
+def random_case(rng: np.random.Generator) -> Case:
     """A small test case full of corners: ties, zero and negative rates, overlaps, segments past
     the item's end, empty items, K of 0, 1 and -1, targets of 0 or less and near 10^9 and 2^31."""
     big = 2**31 - 1
@@ -53,7 +58,7 @@ def random_case(rng):
     return items, speedup, target
 
 
-def test_worked_example(tmp_path):
+def test_worked_example(tmp_path: Path) -> None:
     answer = vesqor.solve(EXAMPLE, 2, 12)
     assert answer == pytest.approx(14 / 3, rel=1e-15)
     assert vesqor.answer_text(answer) == "4.666666666666667"
@@ -65,7 +70,7 @@ def test_worked_example(tmp_path):
     assert vesqor.__version__ == os.environ["VESQOR_VERSION"]
 
 
-def test_answers_are_the_solvers_lines(tmp_path):
+def test_answers_are_the_solvers_lines(tmp_path: Path) -> None:
     rng = np.random.default_rng(7)
     cases = [random_case(rng) for _ in range(400)]
     lines = [vesqor.answer_text(vesqor.solve(*c)) for c in cases]
@@ -73,12 +78,13 @@ def test_answers_are_the_solvers_lines(tmp_path):
     assert any(line in ("nan", "inf", "-inf") for line in lines)
 
 
-def test_numpy_and_list_inputs_agree():
+def test_numpy_and_list_inputs_agree() -> None:
     rng = np.random.default_rng(11)
     for _ in range(300):
         items, speedup, target = random_case(rng)
         expected = vesqor.answer_text(vesqor.solve(items, speedup, target))
-        for dtype in (np.int32, np.int64, np.uint32, np.int16):
+        dtypes: list[type[np.integer[Any]]] = [np.int32, np.int64, np.uint32, np.int16]
+        for dtype in dtypes:
             if dtype in (np.uint32, np.int16) and any(
                 np.iinfo(dtype).min > v or v > np.iinfo(dtype).max
                 for _, segs in items for seg in segs for v in seg):
@@ -178,7 +184,8 @@ class Endless:
     ],
     ids=param_id,
 )
-def test_argument_errors(items, speedup, target, error, message):
+def test_argument_errors(items: Any, speedup: int, target: Any, error: type[Exception],
+                         message: str) -> None:
     for call in (vesqor.solve, vesqor.explain):
         with pytest.raises(error) as raised:
             call(items, speedup, target)
@@ -205,7 +212,7 @@ def test_argument_errors(items, speedup, target, error, message):
     ],
     ids=param_id,
 )
-def test_answer_text_takes_only_what_a_double_holds(answer, text):
+def test_answer_text_takes_only_what_a_double_holds(answer: Any, text: str | Exception) -> None:
     if isinstance(text, str):
         assert vesqor.answer_text(answer) == text
         return
@@ -214,24 +221,24 @@ def test_answer_text_takes_only_what_a_double_holds(answer, text):
     assert str(raised.value).startswith(str(text))
 
 
-def test_solve_file_errors(tmp_path):
+def test_solve_file_errors(tmp_path: Path) -> None:
     missing = tmp_path / "missing.in"
     with pytest.raises(FileNotFoundError) as raised:
         vesqor.solve_file(missing)
     assert raised.value.filename == str(missing)
-    with pytest.raises(IsADirectoryError) as raised:
+    with pytest.raises(IsADirectoryError) as unreadable:
         vesqor.solve_file(tmp_path)
-    assert "test case 1: cannot read" in str(raised.value)
+    assert "test case 1: cannot read" in str(unreadable.value)
     refused = tmp_path / "refused.in"
     refused.write_text(EXAMPLE_FILE + "-3 1 1\n")
-    with pytest.raises(ValueError) as raised:
+    with pytest.raises(ValueError) as refusal:
         vesqor.solve_file(refused)
-    assert str(raised.value).startswith(f"{refused}: test case 3: refused: a negative")
+    assert str(refusal.value).startswith(f"{refused}: test case 3: refused: a negative")
     with pytest.raises(TypeError):
-        vesqor.solve_file(3)
+        vesqor.solve_file(3)  # type: ignore[arg-type]
 
 
-def test_explain_matches_vesqor_explain_json(tmp_path):
+def test_explain_matches_vesqor_explain_json(tmp_path: Path) -> None:
     rng = np.random.default_rng(3)
     cases = [random_case(rng) for _ in range(600)]
     (tmp_path / "random.in").write_text(input_text(cases))
@@ -251,7 +258,7 @@ def test_explain_matches_vesqor_explain_json(tmp_path):
     assert statuses == {"reached", "unreachable", "no items", "degenerate"}
 
 
-def test_explain_worked_example():
+def test_explain_worked_example() -> None:
     e = vesqor.explain(EXAMPLE, 2, 12)
     assert (e["answer"], e["status"], e["time"], e["score"], e["check"]) == (
         "4.666666666666667", "reached", "14/3", "12", "ok")
@@ -268,7 +275,7 @@ timed = pytest.mark.skipif(os.environ.get("VESQOR_TIMED") != "1",
 
 
 @timed
-def test_small_solve_costs_microseconds():
+def test_small_solve_costs_microseconds() -> None:
     calls = 20000
     start = time.perf_counter()
     for _ in range(calls):
@@ -277,7 +284,7 @@ def test_small_solve_costs_microseconds():
     assert per_call < 50e-6, f"{per_call * 1e6:.1f} us per call"
 
 
-def generated_files(tmp_path, count):
+def generated_files(tmp_path: Path, count: int) -> list[Path]:
     """Files of the vesqor-gen shape "items" (5 * 10^5 items, about 47 MB each)."""
     files = []
     for seed in range(1, count + 1):
@@ -289,7 +296,7 @@ def generated_files(tmp_path, count):
     return files
 
 
-def test_solve_file_on_threads(tmp_path):
+def test_solve_file_on_threads(tmp_path: Path) -> None:
     # A chunk of small test cases, then a large one (2 MB): the answers of one thread.
     path = tmp_path / "many.in"
     with open(path, "wb") as out:
@@ -303,17 +310,17 @@ def test_solve_file_on_threads(tmp_path):
     with pytest.raises(TypeError):
         vesqor.solve_file(path, threads=-1)
     with pytest.raises(TypeError):
-        vesqor.solve_file(path, 2)  # threads is named
+        vesqor.solve_file(path, 2)  # type: ignore[misc]  # threads is named
 
 
-def test_solving_releases_the_gil(tmp_path):
+def test_solving_releases_the_gil(tmp_path: Path) -> None:
     # This thread runs Python code while another is inside solve_file. Were the GIL held by the
     # call, this thread could run only around it (a switch interval, 5 ms, before it starts and
     # after it returns), never in the middle half of it.
     (path,) = generated_files(tmp_path, 1)
-    span = {}
+    span: dict[str, Any] = {}
 
-    def work():
+    def work() -> None:
         span["start"] = time.perf_counter()
         span["answers"] = vesqor.solve_file(path)
         span["end"] = time.perf_counter()
@@ -332,16 +339,16 @@ def test_solving_releases_the_gil(tmp_path):
 
 @timed
 @pytest.mark.skipif((os.cpu_count() or 1) < 2, reason="needs two cores")
-def test_two_threads_solve_two_files_on_two_cores(tmp_path):
+def test_two_threads_solve_two_files_on_two_cores(tmp_path: Path) -> None:
     files = generated_files(tmp_path, 2)
 
-    def serial():
+    def serial() -> list[list[float]]:
         return [vesqor.solve_file(f) for f in files]
 
-    def threaded():
-        results = [None, None]
+    def threaded() -> list[list[float]]:
+        results: list[list[float]] = [[], []]
 
-        def work(i):
+        def work(i: int) -> None:
             results[i] = vesqor.solve_file(files[i])
 
         threads = [threading.Thread(target=work, args=(i,)) for i in range(2)]
@@ -354,7 +361,7 @@ def test_two_threads_solve_two_files_on_two_cores(tmp_path):
     # After a round to warm up, five rounds, each one after the other and then in two threads;
     # the medians count.
     answers = {serial: serial()}
-    times = {serial: [], threaded: []}
+    times: dict[Callable[[], list[list[float]]], list[float]] = {serial: [], threaded: []}
     for _ in range(5):
         for run in (serial, threaded):
             start = time.perf_counter()

@@ -1,0 +1,93 @@
+// What help() shows for the module vesqor and each of its functions: the signature (the line before
+// "--" becomes __text_signature__), what it returns, raises and costs. Tested in tests/python.
+#pragma once
+
+namespace vesqor::python::docs {
+
+inline constexpr const char* module =
+    R"(Solve skip-or-score scheduling test cases as the vesqor program does, format
+their answers and explain them.
+
+items, wherever a function takes them, is a sequence of (length, segments):
+segments a sequence of (start, end, rate) or an integer numpy array of shape
+(m, 3), every value an int or numpy integer (not a bool) within 32 bits.
+Items and segments in error messages are counted from 0, as Python indexes
+them; the explanation counts them from 1, as vesqor-explain does. Every
+function releases the GIL while it solves, so threads solve on separate
+cores.)";
+
+inline constexpr const char* solve = R"(solve(items, speedup, target)
+--
+
+The answer of one test case.
+
+Returns: float, the earliest time at which the score reaches target, rounded
+to double as vesqor.out prints it, or -1.0 when no such time exists (no
+items answer -1.0). Degenerate input (a speedup of 0, a target of 0 or less
+with speedup 1) can give -inf, inf or nan, as the program does.
+
+Raises: TypeError (items not a sequence of (length, segments), a value not
+an integer, segments not an integer array), ValueError (a wrong number of
+values, an array not of shape (m, 3), a sequence longer than one test case
+may hold on this machine) or OverflowError (a value outside 32
+bits), naming the item and segment; MemoryError when memory runs out.
+
+Cost: O(S log S) time for S segments (uncovered stretches included) and 8*S
+bytes, after O(values) to check and convert the arguments.)";
+
+inline constexpr const char* answer_text = R"(answer_text(answer)
+--
+
+The answer's line as vesqor.out holds it.
+
+Returns: str, answer rounded to double and written as "%.15f"
+("4.666666666666667"), or "inf", "-inf", "nan"; without the newline.
+
+Raises: TypeError when answer is not a float or an int (a bool, a numpy
+float32 and a str are refused), ValueError when it is an integer that a
+double does not hold exactly (it would be rounded).
+
+Cost: O(1).)";
+
+inline constexpr const char* solve_file = R"(solve_file(path, *, threads=1)
+--
+
+Every test case's answer of an input file in the vesqor format, the same
+values the program computes on it (a file cut short or holding a bad token
+reads as the program reads it). threads: how many threads solve it (0: every
+processor this process may run on), with the same answers.
+
+Returns: list[float], one answer per test case in file order, each as solve
+returns it.
+
+Raises: OSError when the file cannot be opened or read (its errno subclass,
+such as FileNotFoundError, with filename set), ValueError when a test case
+is refused (a negative count, or counts allowing more segments than half
+this machine's memory holds); the message names the file and the test case,
+and no answers are returned. TypeError when path is not a str, bytes or
+os.PathLike, or threads is negative; MemoryError when memory runs out.
+
+Cost: one pass through a 256 KiB buffer; time O(S log S) per test case of S
+segments, memory the largest test case's heap plus the list of answers. On
+several threads, each thread's heap and a few 1 MiB chunks per thread.)";
+
+inline constexpr const char* explain = R"(explain(items, speedup, target)
+--
+
+The explanation of one test case, as vesqor-explain --json gives it: the
+solver's answer, the witness schedule behind it checked in exact arithmetic,
+the optimality bound that proves no time earlier, and the step that set the
+answer.
+
+Returns: dict (vesqor.Explanation) with the keys and values of one line of
+vesqor-explain --json, in its order: exact values as strings such as "14/3",
+items and segments counted from 1; "step" present only when a step set a
+time.
+
+Raises: as solve for the arguments; ValueError for more than 2**32 - 1
+segments, MemoryError when memory runs out.
+
+Cost: one read and up to three sweeps over the test case, O(S log S) time
+for S segments; memory the heap plus the schedule's rows.)";
+
+}  // namespace vesqor::python::docs

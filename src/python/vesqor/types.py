@@ -1,0 +1,81 @@
+# The types of the package vesqor's arguments and of the explanation, for annotations (mypy and
+# others) and help(); nothing to compute. Checked against the module by tests/python/test_stubs.py.
+"""The types of vesqor's arguments and of the explanation: Items for the argument items of solve and
+explain, Explanation for the dict explain returns, with the TypedDicts it holds. numpy is needed only
+to pass arrays, and is not imported here.
+"""
+from typing import (TYPE_CHECKING, Any, Literal, NotRequired, Sequence, SupportsIndex, TypeAlias,
+                    TypedDict, Union)
+
+if TYPE_CHECKING:
+    import numpy
+
+# (start, end, rate): a stretch [start, end) of the item scoring rate per unit of time.
+Segment: TypeAlias = tuple[SupportsIndex, SupportsIndex, SupportsIndex]
+# An item's segments: triples, or an integer numpy array of shape (m, 3).
+Segments: TypeAlias = Union[
+    Sequence[Segment], "numpy.ndarray[tuple[int, Literal[3]], numpy.dtype[numpy.integer[Any]]]"]
+# (length, segments): a timeline of the given length, scoring 0 where no segment covers it.
+Item: TypeAlias = tuple[SupportsIndex, Segments]
+Items: TypeAlias = Sequence[Item]
+
+
+class SegmentRef(TypedDict):
+    """A normalised segment of the test case (uncovered stretches are segments of rate 0):
+    its position among them and its item, both counted from 1, its start, end and rate."""
+    segment: int
+    item: int
+    start: int
+    end: int
+    rate: int
+
+
+class ScheduleRow(SegmentRef):
+    """A segment of the witness schedule with the exact lengths it scores and skips ("2/3")."""
+    scored: str
+    skipped: str
+
+
+class AnswerStep(SegmentRef):
+    """The step of the sweep that set the answer: its kind, its segment (for a partial skip, top
+    is the segment kept in part), and its operands, extended values with 21 significant digits:
+    the elapsed time base before the split segment, the score numerator still missing, the rate
+    divisor dividing it, and the time value it set."""
+    kind: Literal["finish inside", "partial skip", "speed-up stop"]
+    top: NotRequired[SegmentRef]
+    base: str
+    numerator: int
+    divisor: int
+    value: str
+
+
+# A price of the optimality bound: from segment "from" on (counted from 1), the exact fraction.
+BoundPrice = TypedDict("BoundPrice", {"from": int, "price": str})
+
+
+class OptimalityBound(TypedDict):
+    """The lower bound no schedule beats: prices non-increasing (none where no stop reaches the
+    target itself) and its value ("p/q", or "inf" without prices), None when rejected."""
+    prices: list[BoundPrice]
+    value: str | None
+
+
+class Explanation(TypedDict):
+    """What explain returns: one line of vesqor-explain --json, key for key
+    (docs/explain.md).
+    Exact values are strings such as "14/3"; step is present only when a step set a time; time,
+    score and bound are None where the explanation makes none."""
+    case: int
+    answer: str
+    status: Literal["reached", "unreachable", "no items", "degenerate"]
+    speedup: int
+    target: int
+    items: int
+    segments: int
+    degenerate: list[str]
+    schedule: list[ScheduleRow]
+    step: NotRequired[AnswerStep]
+    time: str | None
+    score: str | None
+    bound: OptimalityBound | None
+    check: str
