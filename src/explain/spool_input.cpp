@@ -1,4 +1,4 @@
-// The spool: O_TMPFILE where the file system has it, else a file made by mkstemp and unlinked at
+// The spool: O_TMPFILE where the system has it, else a file made by mkstemp and unlinked at
 // once; read_some (input/read_some.h) and write(2) through a 1 MiB buffer, the writes retried on
 // EINTR and short writes.
 #include "explain/spool_input.h"
@@ -21,11 +21,15 @@ constexpr size_t buffer_size = size_t{1} << 20;
 
 // A new file without a name in dir; -1 with errno set when none can be made.
 int nameless_file(const std::string& dir) {
+#if VESQOR_HAVE_O_TMPFILE
   const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
+#endif
   std::string path = dir + "/vesqor-explain-XXXXXX";
-  const int named = ::mkostemp(path.data(), O_CLOEXEC);
-  if (named >= 0) ::unlink(path.c_str());
+  const int named = ::mkstemp(path.data());
+  if (named < 0) return named;
+  ::unlink(path.c_str());
+  ::fcntl(named, F_SETFD, FD_CLOEXEC);
   return named;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/run_cases.h"
+#include "library/answer_of.h"
 #include "solver/heap_limit.h"
 #include "vesqor/vesqor.h"
 
@@ -39,13 +40,13 @@ struct open_file {
 
 // Keeps the answers.
 struct answer_list {
-  std::vector<long double> answers;
-  void write_answer(long double v) { answers.push_back(v); }
+  std::vector<answer> answers;
+  void write_answer(extended v) { answers.push_back(answer_of(v)); }
 };
 
 }  // namespace
 
-std::vector<long double> solve_file(const std::filesystem::path& file) {
+std::vector<answer> solve_file(const std::filesystem::path& file) {
   const open_file f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) fail(file, 0, errno, "cannot open");
   int_reader in(f.fd);

@@ -13,18 +13,18 @@ namespace vesqor::python {
 
 namespace {
 
-double solve_py(py::handle items, py::handle speedup, py::handle target) {
+answer solve_py(py::handle items, py::handle speedup, py::handle target) {
   const std::vector<item> list = items_arg(items);
   const int32_t k = int32_arg(speedup, {"speedup"});
   const int32_t t = int32_arg(target, {"target"});
   py::gil_scoped_release unlocked;
-  return static_cast<double>(solve(list, k, t));
+  return solve(list, k, t);
 }
 
 // OSError (its errno subclass, such as FileNotFoundError) for a file that cannot be read,
 // ValueError for a refused test case.
-py::list solve_file_py(const std::filesystem::path& file) {
-  std::vector<long double> answers;
+std::vector<answer> solve_file_py(const std::filesystem::path& file) {
+  std::vector<answer> answers;
   try {
     py::gil_scoped_release unlocked;
     answers = solve_file(file);
@@ -37,11 +37,12 @@ py::list solve_file_py(const std::filesystem::path& file) {
     PyErr_SetObject(PyExc_OSError, args.ptr());
     throw py::error_already_set();
   }
-  py::list out(answers.size());
-  for (size_t i = 0; i < answers.size(); ++i) {
-    out[i] = py::float_(static_cast<double>(answers[i]));
-  }
-  return out;
+  return answers;
+}
+
+std::string answer_repr(const answer& a) {
+  return "Answer(value=" + py::repr(py::float_(a.value)).cast<std::string>() + ", text='" + a.text +
+         "', exact='" + a.exact + "')";
 }
 
 #if VESQOR_HAS_EXPLAIN
@@ -139,9 +140,26 @@ PYBIND11_MODULE(vesqor, m) {
       "answers and explain them. Items and segments in error messages are counted from 0, as "
       "Python indexes them.";
   m.attr("__version__") = VESQOR_VERSION;
+  py::class_<vesqor::answer>(
+      m, "Answer",
+      "A test case's answer: the time computed in 80-bit extended precision, "
+      "as the vesqor program computes it.")
+      .def_readonly("value", &vesqor::answer::value,
+                    "The answer rounded to double: the number its line prints.")
+      .def_readonly("text", &vesqor::answer::text,
+                    "The line vesqor.out holds for it, without the newline.")
+      .def_readonly("exact", &vesqor::answer::exact,
+                    "The extended value exactly, as \"n\" or \"n/d\" in lowest terms with d a "
+                    "power of two; \"-0\", \"inf\", \"-inf\" or \"nan\".")
+      .def("__float__", [](const vesqor::answer& a) { return a.value; })
+      .def(
+          "__eq__",
+          [](const vesqor::answer& a, const vesqor::answer& b) { return a.exact == b.exact; },
+          py::is_operator())
+      .def("__repr__", &answer_repr);
   m.def("solve", &solve_py, py::arg("items"), py::arg("speedup"), py::arg("target"),
-        "The answer of one test case, rounded to double as vesqor.out prints it: the earliest "
-        "time the score reaches target, or -1.0 when none exists.\n\n"
+        "The answer of one test case as an Answer (value, text, exact): the earliest time the "
+        "score reaches target, or -1 when none exists.\n\n"
         "items is a sequence of (length, segments); segments a sequence of (start, end, rate) or "
         "an integer numpy array of shape (m, 3). Every value must be an integer within 32 bits: "
         "TypeError, ValueError or OverflowError otherwise, naming the item and segment.");
@@ -150,7 +168,8 @@ PYBIND11_MODULE(vesqor, m) {
       "The answer's line as vesqor.out holds it, without the newline (\"%.15f\", \"inf\", "
       "\"-inf\", \"nan\").");
   m.def("solve_file", &solve_file_py, py::arg("path"),
-        "Every test case's answer of an input file, as vesqor computes them. OSError when the "
+        "Every test case's answer of an input file as a list of Answer, as vesqor computes them. "
+        "OSError when the "
         "file cannot be opened or read, ValueError when a test case is refused (a negative "
         "count, or too large for this machine); the message names the file and test case.");
 #if VESQOR_HAS_EXPLAIN

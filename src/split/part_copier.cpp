@@ -1,5 +1,5 @@
-// The copying thread of vesqor-split: copy_file_range(2), or pread(2) and write(2) where it fails,
-// in chunks so that an abandoned copy stops soon. O(bytes); 1 MiB buffer.
+// The copying thread of vesqor-split: copy_file_range(2) where the system has it, or pread(2) and
+// write(2) where it fails, in chunks so that an abandoned copy stops soon. O(bytes); 1 MiB buffer.
 #include "split/part_copier.h"
 
 #include <fcntl.h>
@@ -92,6 +92,7 @@ void part_copier::run() {
 // that share blocks); where it cannot (another file system, an old kernel, an error), they pass
 // through the buffer.
 void part_copier::copy(const range& r, uint64_t end) {
+#if VESQOR_HAVE_COPY_FILE_RANGE
   while (done_ < end && kernel_copy_ && !stopping_) {
     off_t from = static_cast<off_t>(done_);
     const uint64_t left = end - done_;
@@ -108,6 +109,7 @@ void part_copier::copy(const range& r, uint64_t end) {
       kernel_copy_ = false;
     }
   }
+#endif
   while (done_ < end && !stopping_) {
     const uint64_t left = end - done_;
     const size_t want = left < buffer_size ? static_cast<size_t>(left) : buffer_size;

@@ -18,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The lines the consumer prints for the worked example file and a file refused at test case 2.
 consumer_expected() {
-  printf '%s\n' 4.666666666666667 4.666666666666667 -1.000000000000000 'test case 2 refused'
+  printf '%s\n' '4.666666666666667 = 10760600709663905109/2305843009213693952' 4.666666666666667 -1.000000000000000 'test case 2 refused'
   if grep -q 'VESQOR_HAS_EXPLAIN 1' "$prefix/include/vesqor/features.h"; then
     echo 'reached finish inside, time 14/3, check ok'
   fi

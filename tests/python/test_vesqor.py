@@ -6,6 +6,7 @@ import statistics
 import subprocess
 import threading
 import time
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -55,29 +56,43 @@ def random_case(rng):
 
 def test_worked_example(tmp_path):
     answer = vesqor.solve(EXAMPLE, 2, 12)
-    assert answer == pytest.approx(14 / 3, rel=1e-15)
-    assert vesqor.answer_text(answer) == "4.666666666666667"
-    assert vesqor.solve([], 1, 5) == -1.0
+    assert answer.value == pytest.approx(14 / 3, rel=1e-15)
+    assert answer.text == vesqor.answer_text(answer.value) == "4.666666666666667"
+    # 14/3 in 64 significant bits: 4 + 2/3 rounded to 61 fraction bits, within half a unit.
+    exact = Fraction(answer.exact)
+    assert exact.denominator == 2**61 and abs(exact - Fraction(14, 3)) < Fraction(1, 2**62)
+    assert float(answer) == answer.value
+    empty = vesqor.solve([], 1, 5)
+    assert (empty.value, empty.text, empty.exact) == (-1.0, "-1.000000000000000", "-1")
     (tmp_path / "example.in").write_text(EXAMPLE_FILE)
     answers = vesqor.solve_file(tmp_path / "example.in")
-    assert [vesqor.answer_text(a) for a in answers] == ["4.666666666666667", "-1.000000000000000"]
+    assert [a.text for a in answers] == ["4.666666666666667", "-1.000000000000000"]
     assert answers == vesqor.solve_file(str(tmp_path / "example.in"))
+    assert answers[0] == answer and answers[0] != empty
     assert vesqor.__version__ == os.environ["VESQOR_VERSION"]
 
 
 def test_answers_are_the_solvers_lines(tmp_path):
     rng = np.random.default_rng(7)
     cases = [random_case(rng) for _ in range(400)]
-    lines = [vesqor.answer_text(vesqor.solve(*c)) for c in cases]
+    answers = [vesqor.solve(*c) for c in cases]
+    lines = [a.text for a in answers]
     assert lines == solver_lines(tmp_path, cases)
+    assert lines == [vesqor.answer_text(a.value) for a in answers]
     assert any(line in ("nan", "inf", "-inf") for line in lines)
+    for a in answers:  # the exact value rounds to the double, the double to the line
+        if a.text in ("nan", "inf", "-inf"):
+            assert a.exact == a.text
+        else:
+            assert float(Fraction(a.exact)) == a.value
+            assert Fraction(a.exact).denominator & (Fraction(a.exact).denominator - 1) == 0
 
 
 def test_numpy_and_list_inputs_agree():
     rng = np.random.default_rng(11)
     for _ in range(300):
         items, speedup, target = random_case(rng)
-        expected = vesqor.answer_text(vesqor.solve(items, speedup, target))
+        expected = vesqor.solve(items, speedup, target)
         for dtype in (np.int32, np.int64, np.uint32, np.int16):
             if dtype in (np.uint32, np.int16) and any(
                 np.iinfo(dtype).min > v or v > np.iinfo(dtype).max
@@ -85,14 +100,14 @@ def test_numpy_and_list_inputs_agree():
                 continue
             arrays = [(np.int64(n), np.array(segs, dtype=dtype).reshape(-1, 3))
                       for n, segs in items]
-            assert vesqor.answer_text(vesqor.solve(arrays, speedup, target)) == expected
+            assert vesqor.solve(arrays, speedup, target) == expected
         # Arrays that are views: Fortran order, and every other row of a larger array.
         views = []
         for n, segs in items:
             wide = np.zeros((2 * len(segs), 3), dtype=np.int64)
             wide[::2] = np.array(segs, dtype=np.int64).reshape(-1, 3)
             views.append((n, np.asfortranarray(wide[::2])))
-        assert vesqor.answer_text(vesqor.solve(views, speedup, target)) == expected
+        assert vesqor.solve(views, speedup, target) == expected
 
 
 BIG = 2**31
