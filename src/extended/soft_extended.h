@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "extended/wide_uint.h"
 
@@ -167,12 +168,12 @@ class soft_extended {
   static soft_extended round_pack(uint16_t sign, int e, wide r) {
     if (static_cast<unsigned>(e) - 1 < max_field - 1u) [[likely]] {
       // Round to nearest even: up when the rest exceeds half, or is half and the kept part odd.
-      const uint64_t up = (r.lo > integer_bit) | ((r.lo == integer_bit) & r.hi);
-      const uint64_t sig = r.hi + up;
-      const uint64_t carry = sig == 0;  // 2^64: the significand becomes 2^63, one binade up
-      // A carry out of field 32766 gives field 32767 and significand 2^63: the infinity.
-      return from_bits(static_cast<uint16_t>(sign | (e + static_cast<int>(carry))),
-                       sig | carry << 63);
+      uint64_t sig = r.hi + ((r.lo > integer_bit) | ((r.lo == integer_bit) & r.hi));
+      if (sig == 0) [[unlikely]] {  // 2^64: the significand becomes 2^63, one binade up
+        sig = integer_bit;
+        ++e;  // from field 32766 to 32767 with significand 2^63: the infinity
+      }
+      return from_bits(static_cast<uint16_t>(sign | e), sig);
     }
     return round_pack_rare(sign, e, r);
   }
@@ -196,30 +197,65 @@ class soft_extended {
                     static_cast<uint16_t>((b.se_ ^ flip) & sign_bit), static_cast<int>(eb), b.sig_);
   }
 
-  // Sum of two finite nonzero values with significands normalised (top bit set).
+  // Sum of two finite nonzero values with significands normalised (top bit set). Branches rather
+  // than selects: in a sweep the operands' order, signs and distance repeat from step to step.
   static soft_extended add_core(uint16_t sa, int ea, uint64_t ma, uint16_t sb, int eb,
                                 uint64_t mb) {
-    // The larger magnitude first.
-    const bool swap = ea < eb || (ea == eb && ma < mb);
-    const uint16_t s = swap ? sb : sa;
-    const int e = swap ? eb : ea, e_small = swap ? ea : eb;
-    const uint64_t big = swap ? mb : ma, small = swap ? ma : mb;
-    // Past a distance of 66 the smaller operand is below a quarter of the larger's last place
-    // and never changes the rounded result, as no shift that far does: one bound serves.
-    const unsigned d = static_cast<unsigned>(e - e_small < 66 ? e - e_small : 66);
-    const wide aligned = extended_detail::shift_right_jam(wide{small, 0}, d);
-    if (sa == sb) {
-      uint64_t carry = 0;
-      wide r = extended_detail::add_wide(wide{big, 0}, aligned, carry);
-      // A carry out of 128 bits: one bit right, the bit shifted out kept as sticky.
-      r = wide{carry << 63 | r.hi >> carry,
-               r.lo >> carry | (r.hi << 63 & (0 - carry)) | (r.lo & carry)};
-      return round_pack(s, e + static_cast<int>(carry), r);
+    if (ea < eb) {
+      std::swap(sa, sb);
+      std::swap(ea, eb);
+      std::swap(ma, mb);
     }
-    wide r = extended_detail::sub_wide(wide{big, 0}, aligned);
+    const unsigned d = static_cast<unsigned>(ea - eb);
+    if (sa == sb) return add_magnitudes(sa, ea, ma, mb, d);
+    if (d >= 2) return subtract_far(sa, ea, ma, mb, d);
+    return subtract_near(sa, ea, ma, sb, mb, d);
+  }
+
+  // mb * 2^64 shifted right by d, exactly for d <= 64; past that it stays below a quarter of
+  // ma's last place and never changes a rounded sum or difference, so 66 stands for any larger
+  // distance (with the bits shifted out kept as a sticky bit).
+  static constexpr wide aligned(uint64_t mb, unsigned d) {
+    if (d < 64) [[likely]]
+      return wide{mb >> d, (mb << 1) << (63 - d)};
+    return extended_detail::align_right(mb, d < 66 ? d : 66);
+  }
+
+  // (ma + mb * 2^-d) * 2^(e - bias - 63), d >= 0.
+  static soft_extended add_magnitudes(uint16_t s, int e, uint64_t ma, uint64_t mb, unsigned d) {
+    const wide w = aligned(mb, d);
+    uint64_t hi = ma + w.hi, lo = w.lo;
+    if (hi < ma) {  // a carry out: one bit right, the bit shifted out kept as sticky
+      lo = hi << 63 | lo >> 1 | (lo & 1);
+      hi = hi >> 1 | integer_bit;
+      ++e;
+    }
+    return round_pack(s, e, wide{hi, lo});
+  }
+
+  // (ma - mb * 2^-d) * 2^(e - bias - 63), d >= 2: the difference exceeds 2^126 (in units of
+  // 2^-64 of ma's last place), so at most one bit cancels.
+  static soft_extended subtract_far(uint16_t s, int e, uint64_t ma, uint64_t mb, unsigned d) {
+    const wide w = aligned(mb, d);
+    uint64_t hi = ma - w.hi - (w.lo != 0), lo = 0 - w.lo;
+    if ((hi & integer_bit) == 0) {
+      hi = hi << 1 | lo >> 63;
+      lo <<= 1;
+      --e;
+    }
+    return round_pack(s, e, wide{hi, lo});
+  }
+
+  // The difference of operands at most one binade apart: exact in 128 bits, any number of bits
+  // may cancel, and with equal exponents either may be larger.
+  static soft_extended subtract_near(uint16_t sa, int e, uint64_t ma, uint16_t sb, uint64_t mb,
+                                     unsigned d) {
+    const wide big{ma, 0}, small = aligned(mb, d);
+    if (d == 0 && ma < mb) return subtract_near(sb, e, mb, sa, ma, 0);
+    const wide r = extended_detail::sub_wide(big, small);
     if ((r.hi | r.lo) == 0) return soft_extended{};  // x - x is +0
     const unsigned n = extended_detail::leading_zeros(r);
-    return round_pack(s, e - static_cast<int>(n), extended_detail::shift_left(r, n));
+    return round_pack(sa, e - static_cast<int>(n), extended_detail::shift_left(r, n));
   }
 
   static soft_extended mul_core(uint16_t sign, int ea, uint64_t ma, int eb, uint64_t mb) {

@@ -118,6 +118,19 @@ constexpr wide shift_right_jam(wide x, unsigned n) {
   return {x.hi >> n, (x.hi << (64 - n) | x.lo >> n) | ((x.lo << (64 - n)) != 0)};
 }
 
+// m * 2^64 shifted right by n <= 66, the lowest bit set when a bit shifted out (one of the two
+// lowest of m) was.
+constexpr wide align_right(uint64_t m, unsigned n) {
+#ifdef VESQOR_EXTENDED_INT128
+  const u128 w = (static_cast<u128>(m) << 64) >> n;
+  return {static_cast<uint64_t>(w >> 64), static_cast<uint64_t>(w) | (n > 64 && (m & 3) != 0)};
+#else
+  if (n == 0) return {m, 0};
+  if (n < 64) return {m >> n, m << (64 - n)};
+  return {0, m >> (n - 64) | (n > 64 && (m & 3) != 0)};
+#endif
+}
+
 // Leading zero bits of x != 0.
 constexpr unsigned leading_zeros(wide x) {
   return x.hi != 0 ? static_cast<unsigned>(std::countl_zero(x.hi))
