@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "extended/extended.h"
+#if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
+#include "extended/relative_eq.h"
+#endif
 
 namespace vesqor {
 
@@ -14,10 +17,15 @@ inline constexpr extended tolerance = static_cast<extended>(1e-9);
 
 // Relative difference below the tolerance, scaled by the larger magnitude when that exceeds 1.
 // A NaN operand compares unequal.
+// The software type settles most pairs by their exponents, without the division (relative_eq.h).
 inline bool eq(extended a, extended b) {
+#if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
+  return relative_eq(a, b, tolerance);
+#else
   extended d = fabs(b) > fabs(a) ? fabs(b) : fabs(a);
   if (!(d > 1)) d = 1;
   return fabs(a - b) / d < tolerance;
+#endif
 }
 
 // Strictly less and not eq; false for NaN.
