@@ -71,11 +71,15 @@ case "$mode" in
     cmake -S "$source/tests/library/consumer" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$work/build" >/dev/null
-    "$work/build/consumer" "$work/example.in" "$work/refused.in" | diff -u "$work/expected" -
+    # shellcheck disable=SC2086
+    ${VESQOR_WRAPPER:-} "$work/build/consumer" "$work/example.in" "$work/refused.in" |
+      diff -u "$work/expected" -
     flags="$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs vesqor)"
     # shellcheck disable=SC2086
     ${CXX:-c++} -O2 "$source/tests/library/consumer/main.cpp" -o "$work/by-pkg-config" $flags
-    "$work/by-pkg-config" "$work/example.in" "$work/refused.in" | diff -u "$work/expected" -
+    # shellcheck disable=SC2086
+    ${VESQOR_WRAPPER:-} "$work/by-pkg-config" "$work/example.in" "$work/refused.in" |
+      diff -u "$work/expected" -
     ;;
   docs)
     python="$1"
