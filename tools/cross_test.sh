@@ -29,17 +29,13 @@ if [ ! -x "$host/vesqor" ] || [ ! -x "$host/tools/vesqor-gen" ]; then
   cmake --build "$host" -j "$jobs" --target vesqor vesqor-gen >/dev/null
 fi
 
-targets=(vesqor vesqor-gen vesqor_library)
-tests=OFF
-if [ "$arch" != ppc64le ]; then
-  targets+=(unit_tests e2e_tests reference_tests differential)
-  tests=CORE
-fi
+tests=CORE
+[ "$arch" != ppc64le ] || tests=OFF
 cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/$triple.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DVESQOR_TESTS=$tests -DVESQOR_GTEST_SOURCE=/usr/src/googletest \
   -DVESQOR_PYTHON=OFF -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
 grep -q '^VESQOR_SOFT_EXTENDED:BOOL=ON' "$build/CMakeCache.txt"
-cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
+cmake --build "$build" -j "$jobs" >/dev/null
 echo "$arch: built (software extended type)"
 
 work=$(mktemp -d)
