@@ -66,5 +66,7 @@ echo "$arch: the installed library answers as on x86"
 "${run[@]}" "$build/tests/unit_tests" --gtest_brief=1
 "${run[@]}" "$build/tests/reference_tests" --gtest_brief=1
 "${run[@]}" "$build/tests/differential" --files 2000 --seed 1
-VESQOR_WRAPPER="${run[*]}" "${run[@]}" "$build/tests/e2e_tests" --gtest_brief=1
+# One end-to-end test measures the solver's own memory, started without the wrapper: not here.
+VESQOR_WRAPPER="${run[*]}" "${run[@]}" "$build/tests/e2e_tests" --gtest_brief=1 \
+  --gtest_filter=-E2E.CutShortCountsCostWhatTheFileHolds
 echo "$arch: unit tests, reference differential and end-to-end runs passed"
