@@ -28,12 +28,13 @@ if [ ! -x "$host/vesqor" ] || [ ! -x "$host/tools/vesqor-gen" ]; then
     >/dev/null
   cmake --build "$host" -j "$jobs" --target vesqor vesqor-gen >/dev/null
 fi
+host="$(cd "$host" && pwd)"
 
-tests=CORE
-[ "$arch" != ppc64le ] || tests=OFF
+tests=(-DVESQOR_TESTS=CORE -DVESQOR_GTEST_SOURCE=/usr/src/googletest
+  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST)
+[ "$arch" != ppc64le ] || tests=(-DVESQOR_TESTS=OFF)
 cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/$triple.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVESQOR_TESTS=$tests -DVESQOR_GTEST_SOURCE=/usr/src/googletest \
-  -DVESQOR_PYTHON=OFF -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
+  -DCMAKE_BUILD_TYPE=Release "${tests[@]}" -DVESQOR_PYTHON=OFF >/dev/null
 grep -q '^VESQOR_SOFT_EXTENDED:BOOL=ON' "$build/CMakeCache.txt"
 cmake --build "$build" -j "$jobs" >/dev/null
 echo "$arch: built (software extended type)"
@@ -62,7 +63,7 @@ CMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/$triple.cmake" CXX="$triple-g++" \
   "$work/prefix"
 echo "$arch: the installed library answers as on x86"
 
-[ "$tests" = CORE ] || exit 0
+[ "$arch" != ppc64le ] || exit 0
 "${run[@]}" "$build/tests/unit_tests" --gtest_brief=1
 "${run[@]}" "$build/tests/reference_tests" --gtest_brief=1
 "${run[@]}" "$build/tests/differential" --files 2000 --seed 1
