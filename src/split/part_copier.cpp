@@ -15,8 +15,10 @@ namespace vesqor::split {
 namespace {
 
 constexpr size_t buffer_size = size_t{1} << 20;
+#if VESQOR_HAVE_COPY_FILE_RANGE
 // The most one copy_file_range(2) call copies: an abandoned copy stops within about that much.
 constexpr size_t kernel_chunk = size_t{64} << 20;
+#endif
 
 }  // namespace
 
@@ -109,6 +111,8 @@ void part_copier::copy(const range& r, uint64_t end) {
       kernel_copy_ = false;
     }
   }
+#else
+  kernel_copy_ = false;  // no copy_file_range(2) here: the buffered copy below
 #endif
   while (done_ < end && !stopping_) {
     const uint64_t left = end - done_;
