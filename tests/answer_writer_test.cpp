@@ -18,7 +18,7 @@ namespace {
 
 std::string ours(double d) {
   char buf[vesqor::answer_max];
-  return std::string(buf, format_answer(static_cast<long double>(d), buf));
+  return std::string(buf, format_answer(static_cast<extended>(d), buf));
 }
 
 std::string libc(double d) {
@@ -71,9 +71,9 @@ TEST(FormatAnswer, MatchesTheCLibrary) {
 }
 
 TEST(FormatAnswer, NonFiniteWords) {
-  const long double inf = std::numeric_limits<long double>::infinity();
-  EXPECT_EQ(ours(static_cast<double>(inf)), "inf\n");
-  EXPECT_EQ(ours(static_cast<double>(-inf)), "-inf\n");
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(ours(inf), "inf\n");
+  EXPECT_EQ(ours(-inf), "-inf\n");
   EXPECT_EQ(ours(std::nan("")), "nan\n");
   EXPECT_EQ(ours(-std::nan("")), "nan\n");
 }
@@ -87,8 +87,8 @@ TEST(AnswerWriter, WritesEveryLineThroughFlushes) {
   ASSERT_NE(f, nullptr);
   answer_writer to_file(fileno(f));
   for (int i = 0; i < 20000; ++i) {
-    const long double v = i % 3 == 0 ? -1.0L : static_cast<long double>(i) / 7;
-    expected += ours(static_cast<double>(v));
+    const extended v = i % 3 == 0 ? -1 : static_cast<extended>(i) / 7;
+    expected += ours(to_double(v));
     in_memory.write_answer(v);
     to_file.write_answer(v);
   }

@@ -23,13 +23,13 @@ struct seg {
   int32_t len, rate;
 };
 
-long double solve(int32_t k, int32_t t, const std::vector<seg>& segs) {
+extended solve(int32_t k, int32_t t, const std::vector<seg>& segs) {
   sweep s(k, t);
   for (const seg& g : segs) s.settle_segment(g.len, g.rate);
   return s.answer();
 }
 
-std::string printed(long double v) {
+std::string printed(extended v) {
   char buf[vesqor::answer_max];
   return std::string(buf, format_answer(v, buf));
 }
@@ -70,7 +70,7 @@ TEST(Sweep, DegenerateDivisionsArePrintedAsNonFinite) {
   EXPECT_EQ(printed(solve(1, -5, {{3, 0}})), "-inf\n");  // (T - 0) / 0 with T < 0
   EXPECT_EQ(printed(solve(1, 0, {{3, 0}})), "nan\n");    // 0 / 0
   EXPECT_EQ(printed(solve(1, 5, {{3, 0}, {2, 0}})), "-1.000000000000000\n");
-  long double nan_value = std::nanl("");
+  const extended nan_value = static_cast<extended>(std::nan(""));
   EXPECT_EQ(printed(-nan_value), "nan\n");
 }
 
@@ -91,7 +91,7 @@ TEST(Sweep, IgnoresSegmentsAfterTheShortcut) {
   EXPECT_EQ(printed(s.answer()), "5.000000000000000\n");
 }
 
-using test::same_bits;
+using test::same_or_nan;
 
 // The reference model's sweep makes every comparison in extended precision and forms every
 // candidate in full; the solver settles some comparisons in integers and skips candidates that
@@ -127,8 +127,8 @@ TEST(Sweep, ShortcutsAgreeWithTheReferenceSweep) {
             segs.emplace_back(len(rng), rate(rng));
             fast.settle_segment(segs.back().first, segs.back().second);
           }
-          const long double plain = reference::solve(k, t, segs);
-          ASSERT_TRUE(same_bits(fast.answer(), plain))
+          const extended plain = reference::solve(k, t, segs);
+          ASSERT_TRUE(same_or_nan(fast.answer(), plain))
               << "K=" << k << " T=" << t << " round " << round << ": " << printed(fast.answer())
               << " vs " << printed(plain);
         }
@@ -241,7 +241,7 @@ TEST(Sweep, FollowsTheSettledSegmentThroughTies) {
             checked.settle_segment(g, r);
             plain.settle_segment(g, r);
           }
-          ASSERT_TRUE(same_bits(checked.answer(), plain.answer())) << "K=" << k << " T=" << t;
+          ASSERT_TRUE(same_or_nan(checked.answer(), plain.answer())) << "K=" << k << " T=" << t;
           ASSERT_TRUE(wrong.empty()) << "K=" << k << " T=" << t << ": " << wrong.front();
         }
       }

@@ -11,13 +11,20 @@
 namespace vesqor {
 namespace {
 
+// 1 / 10^k in extended precision, rounded once: the extended literal 1e-kL.
+extended tenth_power(int k) {
+  int64_t p = 1;
+  for (int i = 0; i < k; ++i) p *= 10;
+  return static_cast<extended>(1) / static_cast<extended>(p);
+}
+
 struct pair_case {
-  long double a, b;
+  extended a, b;
   bool eq, lesss;
 };
 
 TEST(Tolerance, IntegerBoundaries) {
-  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  const extended nan = static_cast<extended>(std::numeric_limits<double>::quiet_NaN());
   const pair_case cases[] = {
       {999999999, 1000000000, true, false},   // differ by 1 at magnitude 10^9
       {999999998, 999999999, false, true},    // differ by 1 below 10^9
@@ -25,25 +32,24 @@ TEST(Tolerance, IntegerBoundaries) {
       {1999999997, 1999999999, false, true},  // differ by 2 just below 2*10^9
       {2000000000, 1999999999, true, false},
       {5, 5, true, false},
-      {0, 1e-10L, true, false},  // scale is at least 1
-      {0, 2e-9L, false, true},
+      {0, tenth_power(10), true, false},  // scale is at least 1
+      {0, 2 * tenth_power(9), false, true},
       {-1000000000, -999999999, true, false},
       {nan, 1, false, false},
       {1, nan, false, false},
   };
   for (const pair_case& c : cases) {
-    EXPECT_EQ(eq(c.a, c.b), c.eq) << static_cast<double>(c.a) << " vs " << static_cast<double>(c.b);
-    EXPECT_EQ(lesss(c.a, c.b), c.lesss)
-        << static_cast<double>(c.a) << " vs " << static_cast<double>(c.b);
+    EXPECT_EQ(eq(c.a, c.b), c.eq) << to_double(c.a) << " vs " << to_double(c.b);
+    EXPECT_EQ(lesss(c.a, c.b), c.lesss) << to_double(c.a) << " vs " << to_double(c.b);
   }
 }
 
 TEST(Tolerance, UsesTheDoubleValueOfOneBillionth) {
   // Below magnitude 1 the difference itself is compared with the tolerance, strictly.
-  const long double t = static_cast<long double>(1e-9);
+  const extended t = static_cast<extended>(1e-9);
   EXPECT_FALSE(eq(0, t));
   // The extended 1e-9 lies just below the double one, so it is inside the tolerance.
-  EXPECT_TRUE(eq(0, 1e-9L));
+  EXPECT_TRUE(eq(0, tenth_power(9)));
 }
 
 TEST(Tolerance, IntegerLesssMatchesExtendedLesss) {
@@ -78,7 +84,7 @@ TEST(Tolerance, IntegerLesssMatchesExtendedLesss) {
     }
     for (int i = 0; i < 2000; ++i) scores.push_back(static_cast<int64_t>(rng()) >> (rng() % 64));
     for (const int64_t a : scores) {
-      EXPECT_EQ(lesss_int(a, b), lesss(static_cast<long double>(a), static_cast<long double>(b)))
+      EXPECT_EQ(lesss_int(a, b), lesss(static_cast<extended>(a), static_cast<extended>(b)))
           << a << " vs " << b;
     }
   }

@@ -19,7 +19,7 @@ namespace {
 
 using len_rate = std::pair<int, int>;
 
-using test::same_bits;
+using test::same_or_nan;
 
 // A row of segments, a run of zeros, a filler of rate 0 (as the tail of a cut item), more zeros.
 struct cut_row {
@@ -36,7 +36,7 @@ struct cut_row {
     return all;
   }
   template <class Sweep>
-  long double settle(Sweep& s) const {
+  extended settle(Sweep& s) const {
     for (const auto& [g, r] : before) s.settle_segment(g, r);
     s.settle_zero_segments(zeros);
     s.settle_segment(filler_len, 0);
@@ -79,9 +79,9 @@ TEST(ZeroRun, AgreesWithTheReferenceSweep) {
                       static_cast<uint64_t>(zeros(rng) % 4)};
           for (int n = count(rng); n > 0; --n) row.before.emplace_back(len(rng), rate(rng));
           sweep fast(k, t);
-          const long double got = row.settle(fast);
-          const long double want = reference::solve(k, t, row.written_out());
-          ASSERT_TRUE(same_bits(got, want)) << "K=" << k << " T=" << t << " round " << round;
+          const extended got = row.settle(fast);
+          const extended want = reference::solve(k, t, row.written_out());
+          ASSERT_TRUE(same_or_nan(got, want)) << "K=" << k << " T=" << t << " round " << round;
         }
       }
     }
@@ -128,12 +128,12 @@ TEST(ZeroRun, ZerosThatMoveTiesChangeTheAnswer) {
       written.insert(written.end(), zeros, len_rate{0, 0});
       return reference::solve(r.k, r.t, written);
     };
-    EXPECT_FALSE(same_bits(with_zeros(1), with_zeros(40))) << "T=" << r.t << ": zeros matter";
+    EXPECT_FALSE(same_or_nan(with_zeros(1), with_zeros(40))) << "T=" << r.t << ": zeros matter";
     for (const uint64_t zeros : {1u, 2u, 3u, 12u, 40u}) {
       sweep s(r.k, r.t);
       for (const auto& [g, rate] : r.before) s.settle_segment(g, rate);
       s.settle_zero_segments(zeros);
-      EXPECT_TRUE(same_bits(s.answer(), with_zeros(zeros))) << "T=" << r.t << ", " << zeros;
+      EXPECT_TRUE(same_or_nan(s.answer(), with_zeros(zeros))) << "T=" << r.t << ", " << zeros;
     }
   }
 }
@@ -181,12 +181,12 @@ TEST(ZeroRun, ShortcutsLeaveOutTheRest) {
       written.insert(written.end(), zeros, len_rate{0, 0});
       return reference::solve(r.k, r.t, written);
     };
-    ASSERT_TRUE(same_bits(with_zeros(50), with_zeros(51))) << r.state;
+    ASSERT_TRUE(same_or_nan(with_zeros(50), with_zeros(51))) << r.state;
     basic_sweep<step_counter> s(r.k, r.t);
     for (const auto& [g, rate] : r.before) s.settle_segment(g, rate);
     steps_settled = 0;
     s.settle_zero_segments(1000000000);
-    EXPECT_TRUE(same_bits(s.answer(), with_zeros(50))) << r.state;
+    EXPECT_TRUE(same_or_nan(s.answer(), with_zeros(50))) << r.state;
     EXPECT_LE(steps_settled, 4u) << r.state;
   }
 }
@@ -241,7 +241,7 @@ std::pair<size_t, int> expect_same_heap_after_run(int32_t k, int32_t t,
   std::vector<len_rate> written = before;
   written.insert(written.end(), zeros, len_rate{0, 0});
   written.push_back(last);
-  EXPECT_TRUE(same_bits(run.answer(), reference::solve(k, t, written))) << what;
+  EXPECT_TRUE(same_or_nan(run.answer(), reference::solve(k, t, written))) << what;
   return {skips[1].size(), skips_in_run[1]};
 }
 

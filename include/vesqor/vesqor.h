@@ -28,17 +28,26 @@ struct item {
   std::vector<segment> segments;
 };
 
-// One test case's answer, exactly as the vesqor program computes it: the earliest time at which
-// the score reaches target, in extended precision, or -1 when no such time exists (an empty list
-// of items answers -1). Degenerate input (a speed-up of 0, a target of 0 or less with speed-up 1)
-// can give -inf, inf or NaN, as the program does. Lengths and scores wrap in two's complement as
-// in the program. O(S log S) time for S segments (uncovered stretches included) and 8·S bytes;
-// throws only std::bad_alloc.
-long double solve(std::span<const item> items, int32_t speedup, int32_t target);
+// A test case's answer: the earliest time at which the score reaches the target, or -1 when no
+// such time exists. The program computes it in 80-bit extended precision (64-bit significand) on
+// every platform and prints it rounded to double.
+struct answer {
+  double value;       // the extended value rounded to double (to nearest): the number printed
+  std::string text;   // the line as "vesqor.out" holds it, without the newline
+  std::string exact;  // the extended value exactly: "n", or "n/d" in lowest terms with d a power
+                      // of two; "-0", "inf", "-inf" or "nan" where the value is one of those
+};
 
-// The answer's line as "vesqor.out" holds it, without the newline: rounded to double, "%.15f",
+// One test case's answer, exactly as the vesqor program computes it (an empty list of items
+// answers -1). Degenerate input (a speed-up of 0, a target of 0 or less with speed-up 1) can give
+// -inf, inf or NaN, as the program does. Lengths and scores wrap in two's complement as in the
+// program. O(S log S) time for S segments (uncovered stretches included) and 8·S bytes; throws
+// only std::bad_alloc.
+answer solve(std::span<const item> items, int32_t speedup, int32_t target);
+
+// The line "vesqor.out" holds for an answer whose value is v, without the newline: "%.15f",
 // "inf", "-inf" or "nan". O(1); throws only std::bad_alloc.
-std::string answer_text(long double answer);
+std::string answer_text(double v);
 
 // What solve_file throws: the file cannot be opened or read (code() holds the errno value), or
 // a test case is refused (code() is empty): a negative item or segment count, or counts allowing
@@ -64,7 +73,7 @@ class file_error : public std::runtime_error {
 // computes on it (a file cut short or holding a bad token reads as the program reads it). One
 // pass through a 256 KiB buffer; time O(S log S) per test case, memory the largest test case's
 // heap. Throws file_error as described above, std::bad_alloc when memory runs out.
-std::vector<long double> solve_file(const std::filesystem::path& file);
+std::vector<answer> solve_file(const std::filesystem::path& file);
 
 // How solve_file reads and solves a file.
 struct file_options {
@@ -78,7 +87,7 @@ struct file_options {
 // solve_file on options.threads threads: the same answers and the same errors (a read error
 // seen by any thread is reported at the test case it fell in). Memory: a few chunks of about 1 MiB
 // per thread besides the heaps of the test cases being solved.
-std::vector<long double> solve_file(const std::filesystem::path& file, const file_options& options);
+std::vector<answer> solve_file(const std::filesystem::path& file, const file_options& options);
 
 #if VESQOR_HAS_EXPLAIN
 

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <numeric>
 #include <string>
 
 #include "explain/witness/exact_number.h"
+#include "extended/extended.h"
 #include "timeline/segment.h"
 
 namespace vesqor::explain {
@@ -115,13 +115,12 @@ inline std::string approx_text(const mpq_class& q) {
 // "%.21Lg" of 1 <= |v| < 2^64, where it prints in fixed notation: v = m / 2^shift exactly, its
 // integer digits then fraction digits one by one, rounded to 21 significant digits half to even
 // (as the C library does in the default rounding mode). False for other values.
-inline bool append_extended_fixed(std::string& s, long double v) {
-  const long double a = std::fabs(v);
-  if (!(a >= 1 && a < 0x1p64L)) return false;
-  int exponent = 0;
-  const long double mantissa = std::frexp(a, &exponent);  // in [1/2, 1); exponent in [1, 64]
-  const uint64_t m = static_cast<uint64_t>(std::ldexp(mantissa, 64));
-  const int shift = 64 - exponent;
+inline bool append_extended_fixed(std::string& s, extended v) {
+  const extended_bits b = bits_of(v);
+  const int exponent = (b.sign_exponent & 0x7fff) - 16383;  // |v| = significand * 2^(exponent - 63)
+  if (exponent < 0 || exponent > 63 || b.significand >> 63 == 0) return false;
+  const uint64_t m = b.significand;
+  const int shift = 63 - exponent;
   const unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
   unsigned __int128 frac = m & (one - 1);
   constexpr int digits = 21;
@@ -152,7 +151,7 @@ inline bool append_extended_fixed(std::string& s, long double v) {
   }
   int last = digits;
   while (last > whole && d[last - 1] == '0') --last;
-  if (v < 0) s += '-';
+  if (sign_bit(v)) s += '-';
   s.append(d, static_cast<size_t>(whole));
   if (last == whole) return true;
   s += '.';
@@ -160,17 +159,86 @@ inline bool append_extended_fixed(std::string& s, long double v) {
   return true;
 }
 
-// An extended value with all 21 significant digits that identify it; "inf", "-inf", and "nan"
-// for every NaN, as the answers write them.
-inline void append_extended(std::string& s, long double v) {
-  if (std::isnan(v)) return void(s += "nan");
-  if (v == 0) return void(s += std::signbit(v) ? "-0" : "0");
-  if (append_extended_fixed(s, v)) return;
-  char buf[48];
-  s.append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%.21Lg", v)));
+// "%.21Lg" of any finite v other than 0, in GMP integers: |v| = num / den exactly, x the decimal
+// exponent with 10^x <= |v| < 10^(x + 1), and the digits |v| * 10^(20 - x) rounded half to even.
+// O(size of the exponent squared) at worst; values near 1 take microseconds.
+inline void append_extended_general(std::string& s, extended v) {
+  const extended_bits b = bits_of(v);
+  const int field = b.sign_exponent & 0x7fff;
+  const long power = (field == 0 ? 1 : field) - 16383 - 63;
+  mpz_class num(static_cast<unsigned long>(b.significand >> 32));
+  num <<= 32;
+  num += static_cast<unsigned long>(b.significand & 0xffffffff);
+  mpz_class den = 1;
+  if (power >= 0)
+    num <<= static_cast<mp_bitcnt_t>(power);
+  else
+    den <<= static_cast<mp_bitcnt_t>(-power);
+  const auto ten_to = [](long k) {
+    mpz_class t;
+    mpz_ui_pow_ui(t.get_mpz_t(), 10, static_cast<unsigned long>(k));
+    return t;
+  };
+  // num * 10^a against den * 10^b for a decimal exponent k: a = max(-k, 0), b = max(k, 0).
+  const auto below_ten_to = [&](long k) {
+    return k >= 0 ? num < den * ten_to(k) : num * ten_to(-k) < den;
+  };
+  long x = static_cast<long>(mpz_sizeinbase(num.get_mpz_t(), 10)) -
+           static_cast<long>(mpz_sizeinbase(den.get_mpz_t(), 10));
+  while (below_ten_to(x)) --x;
+  while (!below_ten_to(x + 1)) ++x;
+  constexpr long digits = 21;
+  const long k = digits - 1 - x;
+  mpz_class n = k >= 0 ? num * ten_to(k) : num;
+  const mpz_class d = k >= 0 ? den : den * ten_to(-k);
+  mpz_class q, r;
+  mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
+  const int tie = cmp(2 * r, d);
+  if (tie > 0 || (tie == 0 && mpz_odd_p(q.get_mpz_t()))) ++q;
+  std::string dg = q.get_str();
+  if (dg.size() > digits) {  // rounded up to 10^21: one decimal exponent more
+    dg.pop_back();
+    ++x;
+  }
+  size_t last = dg.size();
+  if (sign_bit(v)) s += '-';
+  if (x < -4 || x >= digits) {
+    while (last > 1 && dg[last - 1] == '0') --last;
+    s += dg[0];
+    if (last > 1) {
+      s += '.';
+      s.append(dg, 1, last - 1);
+    }
+    char buf[16];
+    s.append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "e%c%02ld", x < 0 ? '-' : '+',
+                                                    x < 0 ? -x : x)));
+  } else if (x >= 0) {
+    const size_t whole = static_cast<size_t>(x) + 1;
+    while (last > whole && dg[last - 1] == '0') --last;
+    s.append(dg, 0, whole);
+    if (last > whole) {
+      s += '.';
+      s.append(dg, whole, last - whole);
+    }
+  } else {
+    while (dg[last - 1] == '0') --last;
+    s += "0.";
+    s.append(static_cast<size_t>(-x - 1), '0');
+    s.append(dg, 0, last);
+  }
 }
 
-inline std::string extended_text(long double v) {
+// An extended value with all 21 significant digits that identify it; "inf", "-inf", and "nan"
+// for every NaN, as the answers write them.
+inline void append_extended(std::string& s, extended v) {
+  if (isnan(v)) return void(s += "nan");
+  if (isinf(v)) return void(s += sign_bit(v) ? "-inf" : "inf");
+  if (v == 0) return void(s += sign_bit(v) ? "-0" : "0");
+  if (append_extended_fixed(s, v)) return;
+  append_extended_general(s, v);
+}
+
+inline std::string extended_text(extended v) {
   std::string s;
   append_extended(s, v);
   return s;

@@ -18,11 +18,15 @@ namespace {
 
 // A new file without a name in dir; -1 with errno set when none can be made.
 int nameless_file(const std::string& dir) {
+#if VESQOR_HAVE_O_TMPFILE
   const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
+#endif
   std::string path = dir + "/vesqor-explain-XXXXXX";
-  const int named = ::mkostemp(path.data(), O_CLOEXEC);
-  if (named >= 0) ::unlink(path.c_str());
+  const int named = ::mkstemp(path.data());
+  if (named < 0) return named;
+  ::unlink(path.c_str());
+  ::fcntl(named, F_SETFD, FD_CLOEXEC);
   return named;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "input/load_little.h"
+
 namespace vesqor::scan_detail {
 
 // Bit i describes byte i of a 64-byte block.
@@ -27,9 +29,7 @@ inline uint32_t eight_digits(uint64_t x) {
 }
 
 inline uint64_t load8(const char* p) {
-  uint64_t x;
-  std::memcpy(&x, p, 8);
-  return x;
+  return load_little64(p);
 }
 
 // The digits [d, d + len), len >= 1, as a number modulo 2^32: the first 1 to 8 of them, then 8 at

@@ -11,6 +11,7 @@
 #include "driver/run_cases.h"
 #include "parallel/run_chunks.h"
 #include "parallel/solve_parallel.h"
+#include "library/answer_of.h"
 #include "solver/heap_limit.h"
 #include "vesqor/vesqor.h"
 
@@ -43,8 +44,8 @@ struct open_file {
 
 // Keeps the answers.
 struct answer_list {
-  std::vector<long double> answers;
-  void write_answer(long double v) { answers.push_back(v); }
+  std::vector<answer> answers;
+  void write_answer(extended v) { answers.push_back(answer_of(v)); }
 };
 
 // The answers of fd, a regular file, on threads workers; the status and errno where it ended.
@@ -73,12 +74,11 @@ bool regular_file(int fd) {
 
 }  // namespace
 
-std::vector<long double> solve_file(const std::filesystem::path& file) {
+std::vector<answer> solve_file(const std::filesystem::path& file) {
   return solve_file(file, file_options{});
 }
 
-std::vector<long double> solve_file(const std::filesystem::path& file,
-                                    const file_options& options) {
+std::vector<answer> solve_file(const std::filesystem::path& file, const file_options& options) {
   const open_file f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) fail(file, 0, errno, "cannot open");
   const unsigned threads = options.threads == 0 ? available_threads() : options.threads;

@@ -81,8 +81,8 @@ size_t write_fixed(bool negative, uint64_t q, char* out) {
 
 }  // namespace
 
-size_t format_answer(long double v, std::span<char, answer_max> out) {
-  const double d = static_cast<double>(v);
+size_t format_answer(extended v, std::span<char, answer_max> out) {
+  const double d = to_double(v);
   std::string_view word;
   if (d == -1) {
     word = no_answer_line;  // half the answers of small cases
@@ -107,7 +107,7 @@ answer_writer::answer_writer(int fd)
 
 // Lines are formatted in place. A descriptor is written to whenever flush_at bytes are buffered,
 // so there is always room for the next line; only in memory does the buffer grow.
-void answer_writer::write_answer(long double v) {
+void answer_writer::write_answer(extended v) {
   if (capacity_ - used_ < answer_max) {
     std::unique_ptr<char[]> larger(new char[2 * capacity_]);
     std::memcpy(larger.get(), buffer_.get(), used_);

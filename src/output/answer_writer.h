@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "extended/extended.h"
+
 namespace vesqor {
 
 // The longest answer line: "-", 309 integer digits of the largest double, ".", 15 decimals and
@@ -18,14 +20,14 @@ inline constexpr std::string_view no_answer_line = "-1.000000000000000\n";
 
 // Writes v rounded to double as "%.15f\n"; non-finite values as "-inf", "inf" or "nan" (never
 // with a sign on NaN). Returns the number of characters written.
-size_t format_answer(long double v, std::span<char, answer_max> out);
+size_t format_answer(extended v, std::span<char, answer_max> out);
 
 class answer_writer {
  public:
   // fd < 0 keeps every line in memory (see text()).
   explicit answer_writer(int fd);
 
-  void write_answer(long double v);
+  void write_answer(extended v);
   // Writes out what is buffered; false if any write failed.
   bool finish();
   // The lines not yet written out: with fd < 0, every line.

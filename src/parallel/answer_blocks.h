@@ -49,7 +49,7 @@ struct answer_blocks {
   block_store* store = nullptr;
   std::vector<block> blocks;
 
-  void write_answer(long double v) {
+  void write_answer(extended v) {
     if (blocks.empty() || block_store::block_size - blocks.back().used < answer_max) {
       blocks.push_back({store->take(), 0});
     }

@@ -14,18 +14,19 @@ namespace vesqor::python {
 
 namespace {
 
+// The answer as the double its line prints: Python's float holds exactly that.
 double solve_py(py::handle items, py::handle speedup, py::handle target) {
   const std::vector<item> list = items_arg(items);
   const int32_t k = int32_arg(speedup, {"speedup"});
   const int32_t t = int32_arg(target, {"target"});
   py::gil_scoped_release unlocked;
-  return static_cast<double>(solve(list, k, t));
+  return solve(list, k, t).value;
 }
 
 // OSError (its errno subclass, such as FileNotFoundError) for a file that cannot be read,
 // ValueError for a refused test case.
 py::list solve_file_py(const std::filesystem::path& file, unsigned threads) {
-  std::vector<long double> answers;
+  std::vector<answer> answers;
   try {
     py::gil_scoped_release unlocked;
     answers = solve_file(file, file_options{threads});
@@ -39,9 +40,7 @@ py::list solve_file_py(const std::filesystem::path& file, unsigned threads) {
     throw py::error_already_set();
   }
   py::list out(answers.size());
-  for (size_t i = 0; i < answers.size(); ++i) {
-    out[i] = py::float_(static_cast<double>(answers[i]));
-  }
+  for (size_t i = 0; i < answers.size(); ++i) out[i] = py::float_(answers[i].value);
   return out;
 }
 

@@ -1,5 +1,6 @@
 // heap_storage: the block inside the object, malloc and realloc below 2 MiB, then 2 MiB-aligned
-// anonymous mappings with MADV_HUGEPAGE, grown by mremap. O(1) system calls per doubling.
+// anonymous mappings with MADV_HUGEPAGE, grown by mremap (Linux; elsewhere without the advice,
+// and copied to a new mapping as they grow). O(1) system calls per doubling.
 #include "solver/heap_storage.h"
 
 #include <sys/mman.h>
@@ -28,7 +29,9 @@ void* map_aligned(size_t bytes) {
     ::munmap(reinterpret_cast<void*>(aligned + bytes), start + span - (aligned + bytes));
   }
   void* p = reinterpret_cast<void*>(aligned);
+#if VESQOR_HAVE_MADV_HUGEPAGE
   ::madvise(p, bytes, MADV_HUGEPAGE);  // refused where huge pages are not offered: no matter
+#endif
   return p;
 }
 
@@ -59,6 +62,7 @@ void heap_storage::grow_elsewhere() {
     std::memcpy(p, data_, bytes_);
     std::free(data_);
     data_ = p;
+#if VESQOR_HAVE_MREMAP
   } else if (::mremap(data_, bytes_, bytes, 0) == MAP_FAILED) {
     // No room to extend in place: the mapping moves, pages and all, onto an aligned range of the
     // new size that map_aligned holds for it, and stays one mapping with the same advice.
@@ -70,6 +74,16 @@ void heap_storage::grow_elsewhere() {
     }
     data_ = p;
   }
+#else
+  } else {
+    // Without mremap (POSIX has none) the contents are copied to a new mapping.
+    void* p = map_aligned(bytes);
+    if (!p) throw std::bad_alloc();
+    std::memcpy(p, data_, bytes_);
+    ::munmap(data_, bytes_);
+    data_ = p;
+  }
+#endif
   bytes_ = bytes;
 }
 

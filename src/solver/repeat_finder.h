@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "extended/extended.h"
+
 namespace vesqor {
 
 // Finds a state of a run of zero steps that equals an earlier one, by Brent's method: the state
@@ -21,12 +23,12 @@ namespace vesqor {
 template <class Entry>
 class repeat_finder {
  public:
-  explicit repeat_finder(long double elapsed) { start_over(elapsed); }
+  explicit repeat_finder(extended elapsed) { start_over(elapsed); }
 
   bool searching() const { return searching_; }
 
   // Takes the current state as the reference, as at the start of a run.
-  void start_over(long double elapsed) {
+  void start_over(extended elapsed) {
     power_ = 1;
     take_reference(elapsed);
   }
@@ -40,9 +42,9 @@ class repeat_finder {
 
   // After a step that kept the heap's size: the number of steps since the reference when the
   // state equals it, else 0.
-  uint64_t step_done(long double elapsed) {
+  uint64_t step_done(extended elapsed) {
     ++since_;
-    if (differing_ == 0 && same_bits(elapsed, elapsed_)) {
+    if (differing_ == 0 && bits_equal(elapsed, elapsed_)) {
       searching_ = false;
       return since_;
     }
@@ -57,13 +59,11 @@ class repeat_finder {
  private:
   static constexpr size_t max_kept = size_t{1} << 16;
 
-  // The 80 value bits of a long double; the rest is padding.
-  static bool same_bits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
   static bool same(const Entry& a, const Entry& b) {
     return std::memcmp(&a, &b, sizeof(Entry)) == 0;
   }
 
-  void take_reference(long double elapsed) {
+  void take_reference(extended elapsed) {
     kept_.clear();
     differing_ = 0;
     since_ = 0;
@@ -75,7 +75,7 @@ class repeat_finder {
   size_t differing_ = 0;                    // slots in kept_ whose value differs now
   uint64_t since_ = 0;                      // steps since the reference
   uint64_t power_ = 1;                      // the reference moves after this many steps
-  long double elapsed_ = 0;
+  extended elapsed_ = 0;
 };
 
 }  // namespace vesqor

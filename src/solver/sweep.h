@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "extended/extended.h"
 #include "solver/rate_heap.h"
 
 namespace vesqor {
 
 // The double values 1e19 and 1e20, widened.
-inline constexpr long double no_answer_above = static_cast<long double>(1e19);
-inline constexpr long double best_unset = static_cast<long double>(1e20);
+inline constexpr extended no_answer_above = static_cast<extended>(1e19);
+inline constexpr extended best_unset = static_cast<extended>(1e20);
 
 // The two ways a segment's step can set a completion time.
 enum class candidate_kind : uint8_t {
@@ -26,8 +27,8 @@ template <class Entry>
 struct basic_candidate {
   candidate_kind kind;
   uint32_t seq;  // the segment being settled, counted from 0 in the test case
-  long double value;
-  long double base;     // elapsed time up to the start of the segment the candidate splits
+  extended value;
+  extended base;        // elapsed time up to the start of the segment the candidate splits
   int64_t numerator;    // the score still missing, before dividing by the rate
   int32_t divisor;      // that segment's rate
   Entry top;            // partial_skip: the segment kept in part
@@ -37,10 +38,10 @@ struct basic_candidate {
 // The speed-up-1 stop: value = elapsed + missing / rate, or -1 beyond 1e19; the sweep ends.
 struct speedup_stop {
   uint32_t seq;
-  long double elapsed;  // up to the start of the segment
-  int64_t missing;      // target - score before the segment
+  extended elapsed;  // up to the start of the segment
+  int64_t missing;   // target - score before the segment
   int32_t rate;
-  long double value;
+  extended value;
 };
 
 // A segment's step done (skip loop and partial skip; not the speed-up-1 stop, which ends the
@@ -85,7 +86,7 @@ class basic_sweep {
   void settle_zero_segments(uint64_t count);
   bool finished() const { return finished_; }
   // The earliest completion time, or -1 when none was found (values above 1e19 included).
-  long double answer() const;
+  extended answer() const;
 
  private:
   using entry = typename Observer::entry;
@@ -114,8 +115,8 @@ class basic_sweep {
   int32_t speedup_;
   int32_t target_;
   int64_t score_ = 0;
-  long double elapsed_ = 0;
-  long double best_ = best_unset;
+  extended elapsed_ = 0;
+  extended best_ = best_unset;
   uint32_t seq_ = 0;
   bool finished_ = false;
   bool left_out_ = false;  // rate-0 entries were left out of the heap; only rate 0 may follow

@@ -14,7 +14,7 @@ namespace vesqor {
 
 namespace sweep_detail {
 
-using ld = long double;
+using ld = extended;
 
 // Times past 1e19 mean that no completion time was found.
 inline ld or_no_answer(ld time) {
@@ -36,7 +36,7 @@ inline void basic_sweep<Observer>::settle(step& s) {
   if (speedup_ == 1 && stop_at_speedup_one(s)) return;
   score_ = wrap_add(score_, gain(s.len, s.rate));
   s.at = heap_.push(Observer::make_entry(s.rate, s.len, s.seq));
-  elapsed_ += static_cast<long double>(s.len);
+  elapsed_ += static_cast<extended>(s.len);
   skip_loop(s);
   partial_skip(s);
   // When the score reaches the target the loop ended on a top it did not pop (an empty heap
@@ -142,7 +142,7 @@ inline void basic_sweep<Observer>::partial_skip(const step& s) {
 }
 
 template <class Observer>
-long double basic_sweep<Observer>::answer() const {
+extended basic_sweep<Observer>::answer() const {
   return finished_ ? best_ : sweep_detail::or_no_answer(best_);
 }
 

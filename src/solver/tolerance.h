@@ -2,29 +2,34 @@
 // O(1); tested in tests/tolerance_test.cpp at the 10^9 boundaries.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "vesqor needs long double to be the x87 80-bit extended format");
+#include "extended/extended.h"
+#if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
+#include "extended/relative_eq.h"
+#endif
 
 namespace vesqor {
 
 // The double value of 1e-9 (slightly above 10^-9), widened: an extended literal would move the
 // boundary of eq.
-inline constexpr long double tolerance = static_cast<long double>(1e-9);
+inline constexpr extended tolerance = static_cast<extended>(1e-9);
 
 // Relative difference below the tolerance, scaled by the larger magnitude when that exceeds 1.
 // A NaN operand compares unequal.
-inline bool eq(long double a, long double b) {
-  long double d = std::fabs(b) > std::fabs(a) ? std::fabs(b) : std::fabs(a);
+// The software type settles most pairs by their exponents, without the division (relative_eq.h).
+inline bool eq(extended a, extended b) {
+#if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
+  return relative_eq(a, b, tolerance);
+#else
+  extended d = fabs(b) > fabs(a) ? fabs(b) : fabs(a);
   if (!(d > 1)) d = 1;
-  return std::fabs(a - b) / d < tolerance;
+  return fabs(a - b) / d < tolerance;
+#endif
 }
 
 // Strictly less and not eq; false for NaN.
-inline bool lesss(long double a, long double b) {
+inline bool lesss(extended a, extended b) {
   return !eq(a, b) && a < b;
 }
 
@@ -41,7 +46,7 @@ inline bool lesss(long double a, long double b) {
 inline bool lesss_int(int64_t a, int32_t b) {
   if (a >= b) return false;
   if (a <= int64_t{b} - 5) return true;
-  return lesss(static_cast<long double>(a), static_cast<long double>(b));
+  return lesss(static_cast<extended>(a), static_cast<extended>(b));
 }
 
 }  // namespace vesqor

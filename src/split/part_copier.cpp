@@ -1,5 +1,5 @@
-// The copying thread of vesqor-split: copy_file_range(2), or pread(2) and write(2) where it fails,
-// in chunks so that an abandoned copy stops soon. O(bytes); 1 MiB buffer.
+// The copying thread of vesqor-split: copy_file_range(2) where the system has it, or pread(2) and
+// write(2) where it fails, in chunks so that an abandoned copy stops soon. O(bytes); 1 MiB buffer.
 #include "split/part_copier.h"
 
 #include <fcntl.h>
@@ -15,8 +15,10 @@ namespace vesqor::split {
 namespace {
 
 constexpr size_t buffer_size = size_t{1} << 20;
+#if VESQOR_HAVE_COPY_FILE_RANGE
 // The most one copy_file_range(2) call copies: an abandoned copy stops within about that much.
 constexpr size_t kernel_chunk = size_t{64} << 20;
+#endif
 
 }  // namespace
 
@@ -93,6 +95,7 @@ void part_copier::run() {
 // through the buffer.
 void part_copier::copy(const range& r, uint64_t end) {
   uint64_t done = done_;
+#if VESQOR_HAVE_COPY_FILE_RANGE
   while (done < end && kernel_copy_ && !stopping_) {
     off_t from = static_cast<off_t>(done);
     const uint64_t left = end - done;
@@ -110,6 +113,9 @@ void part_copier::copy(const range& r, uint64_t end) {
       kernel_copy_ = false;
     }
   }
+#else
+  kernel_copy_ = false;  // no copy_file_range(2) here: the buffered copy below
+#endif
   while (done < end && !stopping_) {
     const uint64_t left = end - done;
     const size_t want = left < buffer_size ? static_cast<size_t>(left) : buffer_size;

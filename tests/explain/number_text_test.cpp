@@ -13,11 +13,14 @@
 namespace vesqor::explain {
 namespace {
 
+#if !VESQOR_SOFT_EXTENDED
 std::string printed(const char* format, long double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, format, v);
   return buf;
 }
+
+#endif
 
 std::string printed(const char* format, double v) {
   char buf[64];
@@ -26,6 +29,14 @@ std::string printed(const char* format, double v) {
 }
 
 // A 64-bit mantissa with its top bit set, scaled by 2^e.
+extended extended_value(test::random_source& r, int e) {
+  const uint64_t m = r.engine()() | (uint64_t{1} << 63);
+  return from_bits({static_cast<uint16_t>(16383 + 63 + e), m});
+}
+
+// On x86 the C library prints long double, the x87 format, with "%.21Lg": every digit written
+// is held against it.
+#if !VESQOR_SOFT_EXTENDED
 long double extended(test::random_source& r, int e) {
   const uint64_t m = r.engine()() | (uint64_t{1} << 63);
   return std::ldexp(static_cast<long double>(m), e);
@@ -68,11 +79,34 @@ TEST(NumberText, ExtendedAsTheCLibraryPrintsIt) {
     EXPECT_EQ(extended_text(v), printed("%.21Lg", v)) << digits;
   }
 }
+#endif
+
+// What the C library prints for values by their bits, in either build: the digits of the software
+// type's values are held to the x87's.
+TEST(NumberText, ExtendedDigitsByBits) {
+  struct row {
+    extended_bits bits;
+    const char* text;
+  };
+  const row rows[] = {
+      {{0x3ffe, 0xaaaaaaaaaaaaaaab}, "0.666666666666666666685"},
+      {{0xbffb, 0xcccccccccccccccd}, "-0.100000000000000000001"},
+      {{0x3fe1, 0x89705f4136b4a597}, "9.99999999999999999981e-10"},
+      {{0x403f, 0x8000000000000000}, "18446744073709551616"},
+      {{0x4044, 0xd8d726b7177a8000}, "1e+21"},
+      {{0x3ff1, 0xd1b71758e2196520}, "9.99999999999999999217e-05"},
+      {{0x3ff1, 0xd1b71758e219652c}, "0.000100000000000000000001"},
+      {{0x7ffe, 0xffffffffffffffff}, "1.18973149535723176502e+4932"},
+      {{0x0001, 0x8000000000000000}, "3.36210314311209350626e-4932"},
+      {{0x0000, 0x0000000000000001}, "3.64519953188247460253e-4951"},
+  };
+  for (const row& r : rows) EXPECT_EQ(extended_text(from_bits(r.bits)), r.text) << r.text;
+}
 
 TEST(NumberText, ApproximationAsTheCLibraryPrintsIt) {
   test::random_source r(18);
   for (int i = 0; i < 100000; ++i) {
-    const double v = static_cast<double>(extended(r, static_cast<int>(r.between(-120, 60))));
+    const double v = to_double(extended_value(r, static_cast<int>(r.between(-120, 60))));
     std::string s;
     append_approx(s, v);
     ASSERT_EQ(s, printed("%.15g", v));

@@ -18,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The lines the consumer prints for the worked example file and a file refused at test case 2.
 consumer_expected() {
-  printf '%s\n' 4.666666666666667 4.666666666666667 -1.000000000000000 'test case 2 refused'
+  printf '%s\n' '4.666666666666667 = 10760600709663905109/2305843009213693952' 4.666666666666667 -1.000000000000000 'test case 2 refused'
   if grep -q 'VESQOR_HAS_EXPLAIN 1' "$prefix/include/vesqor/features.h"; then
     echo 'reached finish inside, time 14/3, check ok'
   fi
@@ -72,11 +72,15 @@ case "$mode" in
     cmake -S "$source/tests/library/consumer" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$work/build" >/dev/null
-    "$work/build/consumer" "$work/example.in" "$work/refused.in" | diff -u "$work/expected" -
+    # shellcheck disable=SC2086
+    ${VESQOR_WRAPPER:-} "$work/build/consumer" "$work/example.in" "$work/refused.in" |
+      diff -u "$work/expected" -
     flags="$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs vesqor)"
     # shellcheck disable=SC2086
     ${CXX:-c++} -O2 "$source/tests/library/consumer/main.cpp" -o "$work/by-pkg-config" $flags
-    "$work/by-pkg-config" "$work/example.in" "$work/refused.in" | diff -u "$work/expected" -
+    # shellcheck disable=SC2086
+    ${VESQOR_WRAPPER:-} "$work/by-pkg-config" "$work/example.in" "$work/refused.in" |
+      diff -u "$work/expected" -
     ;;
   docs)
     python="$1"

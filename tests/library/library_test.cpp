@@ -1,6 +1,7 @@
 // The C++ library against the solver: solve on random test cases from memory, solve_file on the
 // differential's random files (answer text identical), every error solve_file throws, and the
 // worked example's explanation. About 2 s.
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,9 +45,13 @@ std::pair<std::string, bool> solver_run(const std::string& input) {
   return {std::string(out.text()), refused};
 }
 
-std::string joined_lines(const std::vector<long double>& answers) {
+// The lines of answers, each checked to be the line of its own double.
+std::string joined_lines(const std::vector<vesqor::answer>& answers) {
   std::string text;
-  for (const long double a : answers) text += vesqor::answer_text(a) + "\n";
+  for (const vesqor::answer& a : answers) {
+    EXPECT_EQ(a.text, vesqor::answer_text(a.value));
+    text += a.text + "\n";
+  }
   return text;
 }
 
@@ -64,10 +69,18 @@ class SolveFile : public ::testing::Test {
 };
 
 TEST(Library, WorkedExample) {
-  const long double answer = vesqor::solve(example, 2, 12);
-  EXPECT_EQ(vesqor::answer_text(answer), "4.666666666666667");
-  EXPECT_EQ(static_cast<double>(answer), 14.0 / 3);
-  EXPECT_EQ(vesqor::answer_text(vesqor::solve({}, 1, 5)), "-1.000000000000000");
+  const vesqor::answer answer = vesqor::solve(example, 2, 12);
+  EXPECT_EQ(answer.text, "4.666666666666667");
+  EXPECT_EQ(vesqor::answer_text(answer.value), answer.text);
+  EXPECT_EQ(answer.value, 14.0 / 3);
+  // 1 + 2 + 1 + 2/3 with 2/3 rounded to 64 bits, then the sum to 61 fraction bits.
+  const mpq_class exact(answer.exact);
+  EXPECT_EQ(exact.get_den(), mpz_class(1) << 61);
+  EXPECT_LT(abs(exact - mpq_class(14, 3)), mpq_class(1, mpz_class(1) << 62));
+  const vesqor::answer none = vesqor::solve({}, 1, 5);
+  EXPECT_EQ(none.value, -1);
+  EXPECT_EQ(none.text, "-1.000000000000000");
+  EXPECT_EQ(none.exact, "-1");
 }
 
 // Degenerate and unreachable cases answer as the solver does, non-finite values included.
@@ -94,8 +107,10 @@ TEST(Library, SolveMatchesSolverOnCorners) {
                  std::to_string(s.rate);
       }
     }
-    const std::string line = vesqor::answer_text(vesqor::solve(c.items, c.speedup, c.target));
+    const vesqor::answer a = vesqor::solve(c.items, c.speedup, c.target);
+    const std::string& line = a.text;
     EXPECT_EQ(line + "\n", vesqor::explain_test::solver_answers(input, 1000)) << input;
+    EXPECT_EQ(vesqor::answer_text(a.value), line) << input;
     EXPECT_EQ(line, c.line) << input;
   }
 }
@@ -109,9 +124,9 @@ TEST(Library, SolveMatchesSolverOnRandomCases) {
                  : vesqor::oracle::twisted_case(seed, vesqor::oracle::all_twists[seed / 2 % 4]);
     const std::string expected =
         vesqor::explain_test::solver_answers(vesqor::oracle::input_text({c}), uint64_t{1} << 32);
-    const std::string line =
-        vesqor::answer_text(vesqor::solve(library_items(c), c.speedup, c.target));
-    ASSERT_EQ(line + "\n", expected) << "seed " << seed;
+    const vesqor::answer a = vesqor::solve(library_items(c), c.speedup, c.target);
+    ASSERT_EQ(a.text + "\n", expected) << "seed " << seed;
+    ASSERT_EQ(vesqor::answer_text(a.value), a.text) << "seed " << seed;
   }
 }
 

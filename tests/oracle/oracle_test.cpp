@@ -212,15 +212,14 @@ TEST(LowerTarget, AgreesWithTheSolversComparison) {
     for (int64_t t = std::max<int64_t>(1, base - 6); t <= std::min<int64_t>(int_max, base + 6);
          ++t) {
       for (int64_t s = t - 5; s <= t; ++s) {
-        EXPECT_EQ(s >= lower_target(t),
-                  !lesss(static_cast<long double>(s), static_cast<long double>(t)))
+        EXPECT_EQ(s >= lower_target(t), !lesss(static_cast<extended>(s), static_cast<extended>(t)))
             << "T " << t << " S " << s;
       }
     }
   }
   for (int64_t s = int_max - 5; s <= int_max; ++s) {
     EXPECT_EQ(s >= lower_target(int_max),
-              !lesss(static_cast<long double>(s), static_cast<long double>(int_max)));
+              !lesss(static_cast<extended>(s), static_cast<extended>(int_max)));
   }
 }
 

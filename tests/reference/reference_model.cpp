@@ -2,9 +2,7 @@
 // with a standard priority queue. Transcribed step by step; nothing here is tuned.
 #include "reference/reference_model.h"
 
-#include <cmath>
 #include <cstdio>
-#include <limits>
 #include <queue>
 #include <utility>
 #include <vector>
@@ -13,8 +11,7 @@ namespace vesqor::reference {
 
 namespace {
 
-using ld = long double;
-static_assert(std::numeric_limits<ld>::digits == 64);
+using ld = extended;
 
 struct item_table {
   std::vector<int> item_len, seg_count;
@@ -92,15 +89,15 @@ ld solve_test_case(const item_table& tab, int n, int k, int target) {
   auto by_rate = [&](seg_ref a, seg_ref b) { return rate(a) > rate(b); };
   std::priority_queue<seg_ref, std::vector<seg_ref>, decltype(by_rate)> heap(by_rate);
 
-  const ld eps = 1e-9, ld_t = target;
+  const ld eps = ld(1e-9), ld_t = target;
   auto eq = [&](ld a, ld b) {
-    ld d = std::fabs(b) > std::fabs(a) ? std::fabs(b) : std::fabs(a);
+    ld d = fabs(b) > fabs(a) ? fabs(b) : fabs(a);
     if (!(d > 1)) d = 1;
-    return std::fabs(a - b) / d < eps;
+    return fabs(a - b) / d < eps;
   };
   auto lesss = [&](ld a, ld b) { return !eq(a, b) && a < b; };
 
-  ld best = 1e20, elapsed = 0;
+  ld best = ld(1e20), elapsed = 0;
   int64_t score = 0;
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < tab.seg_count[i]; ++j) {
@@ -215,7 +212,7 @@ result run(const std::string& input, uint64_t max_segments) {
   return out;
 }
 
-long double solve(int k, int target, const std::vector<std::pair<int, int>>& len_rate) {
+extended solve(int k, int target, const std::vector<std::pair<int, int>>& len_rate) {
   item_table tab;
   tab.item_len = {0};
   tab.seg_count = {static_cast<int>(len_rate.size())};

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "extended/extended.h"
+
 namespace vesqor::reference {
 
 struct result {
@@ -21,7 +23,7 @@ result run(const std::string& input, uint64_t max_segments);
 
 // The sweep alone over one item whose segments have the given (length, rate) pairs, taken as
 // they are (no fillers added). Returns the answer in extended precision.
-long double solve(int k, int target, const std::vector<std::pair<int, int>>& len_rate);
+extended solve(int k, int target, const std::vector<std::pair<int, int>>& len_rate);
 
 // Whether the C library's "%d" read and the solver's reader are known to agree on input: false
 // when a number of 19 or more significant digits could exceed the 64-bit range, where the C

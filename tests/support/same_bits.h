@@ -1,15 +1,14 @@
-// Whether two extended values are the same bits: the 80 value bits (the rest is padding), and any
-// NaN equal to any NaN. O(1).
+// Whether two extended values are the same: the same 80 bits, or both NaN (of any bits), as the
+// sweep tests compare answers. O(1).
 #pragma once
 
-#include <cmath>
-#include <cstring>
+#include "extended/extended.h"
 
 namespace vesqor::test {
 
-inline bool same_bits(long double a, long double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return std::memcmp(&a, &b, 10) == 0;
+inline bool same_or_nan(extended a, extended b) {
+  if (isnan(a) || isnan(b)) return isnan(a) && isnan(b);
+  return bits_equal(a, b);
 }
 
 }  // namespace vesqor::test

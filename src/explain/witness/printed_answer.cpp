@@ -9,6 +9,7 @@
 #include <string>
 
 #include "explain/witness/exact_number.h"
+#include "input/load_little.h"
 
 namespace vesqor::explain {
 
@@ -39,14 +40,9 @@ bool fold_digits(std::string_view d, uint64_t& v) {
 }
 
 // The 8 ASCII digits at p as a number, the first the most significant, in a few word operations
-// (little-endian); false when any byte is not a digit.
+// (loaded little-endian); false when any byte is not a digit.
 bool eight_digits(const char* p, uint64_t& v) {
-  if constexpr (std::endian::native != std::endian::little) {
-    v = 0;
-    return fold_digits(std::string_view(p, 8), v);
-  }
-  uint64_t x = 0;
-  std::memcpy(&x, p, 8);
+  uint64_t x = load_little64(p);
   // A digit is 0x30 to 0x39: its high nibble is 3, and still 3 after adding 6.
   constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0;
   if (((x & high) | (((x + 0x0606060606060606) & high) >> 4)) != 0x3333333333333333) return false;

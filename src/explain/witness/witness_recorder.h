@@ -23,8 +23,8 @@ struct final_step {
   final_kind kind = final_kind::none;
   uint32_t seq = 0;       // the segment being settled, counted from 0 in the test case
   uint64_t skips = 0;     // how many of its own step's skips come before it (see below)
-  long double value = 0;  // the time it set
-  long double base = 0;   // elapsed time before the split segment (the stop: before the segment)
+  extended value = 0;     // the time it set
+  extended base = 0;      // elapsed time before the split segment (the stop: before the segment)
   int64_t numerator = 0;  // the score still missing
   int32_t divisor = 0;    // the rate that divides it
   uint32_t top_seq = 0;   // partial_skip: the segment kept in part; otherwise seq

@@ -1,0 +1,118 @@
+// soft_extended against the x87, bit for bit: random hard-case operands, solver-shaped values,
+// and the tolerant equality's shortcut near its boundary.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "extended/check_ops.h"
+#include "extended/operand_source.h"
+
+namespace vesqor::x87 {
+namespace {
+
+// Debug builds (run under the sanitizers in CI, at a tenth of the speed or less) try a tenth as
+// many operands.
+#ifdef NDEBUG
+constexpr int share = 1;
+#else
+constexpr int share = 10;
+#endif
+
+// Counts the pairs that disagree and keeps the first description.
+struct tally {
+  uint64_t pairs = 0, faults = 0;
+  std::string first;
+  void add(const std::string& fault) {
+    ++pairs;
+    if (fault.empty()) return;
+    if (faults++ == 0) first = fault;
+  }
+};
+
+TEST(SoftExtended, OracleRunsAtExtendedPrecisionToNearest) {
+  EXPECT_TRUE(default_rounding());
+}
+
+TEST(SoftExtended, HardOperandsMatchTheX87) {
+  operand_source source(1);
+  tally t;
+  for (int i = 0; i < 600000 / share; ++i) {
+    const soft_extended a = source.operand();
+    t.add(check_pair(a, source.partner(a)));
+    t.add(check_pair(a, source.operand()));
+  }
+  EXPECT_EQ(t.faults, 0u) << "of " << t.pairs << " pairs; first: " << t.first;
+}
+
+TEST(SoftExtended, ConversionsMatchTheX87) {
+  operand_source source(2);
+  tally t;
+  for (int i = 0; i < 200000 / share; ++i) {
+    uint64_t b = source.bits();
+    if (i % 4 == 1) b >>= source.bits() % 64;    // small integers, subnormal doubles
+    if (i % 4 == 2) b |= uint64_t{0x7ff} << 52;  // infinities and NaNs
+    if (i % 4 == 3) b = source.significand() >> 11 | (source.bits() % 4096) << 52;
+    t.add(check_conversions(b));
+  }
+  for (const uint64_t b :
+       {uint64_t{0}, uint64_t{1} << 63, uint64_t{0x7ff0000000000001}, uint64_t{0x7ff8000000000000},
+        uint64_t{0x8000000000000000}, uint64_t{0x7fffffff}, uint64_t{0x80000000}, ~uint64_t{0}}) {
+    t.add(check_conversions(b));
+  }
+  EXPECT_EQ(t.faults, 0u) << "of " << t.pairs << "; first: " << t.first;
+}
+
+// Scores (64-bit) over rates (32-bit), the sums of such quotients over many steps, the elapsed
+// time taking a segment out and putting it back at speed K, and the limits 1e19 and 1e20.
+TEST(SoftExtended, SolverShapedValuesMatchTheX87) {
+  operand_source source(3);
+  tally t;
+  const soft_extended limits[] = {soft_extended(1e19), soft_extended(1e20)};
+  for (int run = 0; run < 60 / share; ++run) {
+    soft_extended elapsed = 0, hard = 0;
+    for (int i = 0; i < 5000; ++i) {
+      const int shift = static_cast<int>(source.bits() % 64);
+      const auto score = static_cast<int64_t>(source.bits() >> shift);
+      const auto rate =
+          static_cast<int32_t>(static_cast<uint32_t>(source.bits() >> (source.bits() % 32)));
+      const auto len = static_cast<int32_t>(source.bits() % 2000000000);
+      const auto speedup = static_cast<int32_t>(1 + source.bits() % 1000);
+      const soft_extended q = soft_extended(score) / soft_extended(rate);
+      t.add(check_pair(soft_extended(score), soft_extended(rate)));
+      t.add(check_pair(elapsed, q));
+      t.add(check_pair(elapsed - soft_extended(len), soft_extended(len) / soft_extended(speedup)));
+      t.add(check_pair(elapsed, limits[i % 2]));
+      elapsed = elapsed + q;
+      hard = add(hard, div(from_int64(score), from_int32(rate)));
+      if (!same_bits(elapsed, hard))
+        t.add("a sum of quotients drifted: " + hex(elapsed) + " vs " + hex(hard));
+      if (i % 3 == 0)
+        elapsed = (elapsed - soft_extended(len)) + soft_extended(len) / soft_extended(speedup);
+      if (i % 3 == 0)
+        hard = add(sub(hard, from_int32(len)), div(from_int32(len), from_int32(speedup)));
+    }
+  }
+  EXPECT_EQ(t.faults, 0u) << "of " << t.pairs << " pairs; first: " << t.first;
+}
+
+// The tolerant equality where its exponent shortcut hands over to the division: the difference
+// a relative 2^-31 .. 2^-28 of the larger value, at magnitudes below and above 1.
+TEST(SoftExtended, RelativeEqMatchesTheX87NearTheTolerance) {
+  operand_source source(4);
+  tally t;
+  for (int i = 0; i < 300000 / share; ++i) {
+    const int field = soft_extended::bias - 40 + static_cast<int>(source.bits() % 110);
+    const soft_extended a = source.with_field(field, source.significand());
+    const soft_extended rel = soft_extended::from_bits(
+        static_cast<uint16_t>(soft_extended::bias - 32 + static_cast<int>(source.bits() % 6)),
+        source.significand() | soft_extended::integer_bit);
+    const soft_extended b = i % 2 == 0 ? a + a * rel : a - a * rel;
+    const bool soft = vesqor::relative_eq(a, b, tolerance);
+    t.add(soft == x87::relative_eq(a, b, tolerance) ? "" : hex(a) + " eq " + hex(b));
+  }
+  EXPECT_EQ(t.faults, 0u) << "of " << t.pairs << " pairs; first: " << t.first;
+}
+
+}  // namespace
+}  // namespace vesqor::x87
