@@ -200,10 +200,16 @@ TEST_F(SolveFile, ManyChunksOnThreads) {
     input += "1 2 " + std::to_string(i % 40) + "\n10 2\n2 4 5\n6 8 3\n0 1 5\n";
   }
   const fs::path file = write("many.in", input);
-  const std::vector<long double> one = vesqor::solve_file(file);
+  // Each answer's exact value and line, one after another.
+  const auto exactly = [](const std::vector<vesqor::answer>& answers) {
+    std::string s;
+    for (const vesqor::answer& a : answers) s += a.exact + " " + a.text + "\n";
+    return s;
+  };
+  const std::vector<vesqor::answer> one = vesqor::solve_file(file);
   ASSERT_EQ(one.size(), 120000u);
   for (const unsigned threads : {2u, 0u}) {
-    EXPECT_TRUE(vesqor::solve_file(file, {threads}) == one) << threads << " threads";
+    EXPECT_EQ(exactly(vesqor::solve_file(file, {threads})), exactly(one)) << threads << " threads";
   }
 }
 

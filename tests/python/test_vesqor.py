@@ -105,7 +105,7 @@ BIG = 2**31
 HUGE = 10**5000  # more digits than Python writes as text by default (4300)
 
 
-def param_id(value):
+def param_id(value: Any) -> str | None:
     """pytest's id of a parameter, HUGE named instead of written out."""
     return "HUGE" if value is HUGE else None
 
@@ -113,13 +113,13 @@ def param_id(value):
 class Endless:
     """A sequence that claims 2^40 values, each of them value."""
 
-    def __init__(self, value):
+    def __init__(self, value: Any) -> None:
         self.value = value
 
-    def __len__(self):
+    def __len__(self) -> int:
         return 2**40
 
-    def __getitem__(self, index):
+    def __getitem__(self, index: int) -> Any:
         return self.value
 
 
