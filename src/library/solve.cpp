@@ -5,6 +5,7 @@
 
 #include "driver/run_cases.h"
 #include "library/answer_of.h"
+#include "library/solve_value.h"
 #include "output/answer_writer.h"
 #include "output/exact_fraction.h"
 #include "timeline/normalise_item.h"
@@ -12,8 +13,8 @@
 
 namespace vesqor {
 
-answer solve(std::span<const item> items, int32_t speedup, int32_t target) {
-  if (items.empty()) return answer_of(-1);
+extended solve_value(std::span<const item> items, int32_t speedup, int32_t target) {
+  if (items.empty()) return -1;
   sweep solver(speedup, target);
   sweep_sink sink{solver};
   for (const item& it : items) {
@@ -21,7 +22,11 @@ answer solve(std::span<const item> items, int32_t speedup, int32_t target) {
     for (const segment& s : it.segments) normalised.add(s.start, s.end, s.rate);
     normalised.finish();
   }
-  return answer_of(solver.answer());
+  return solver.answer();
+}
+
+answer solve(std::span<const item> items, int32_t speedup, int32_t target) {
+  return answer_of(solve_value(items, speedup, target));
 }
 
 std::string answer_text(double v) {

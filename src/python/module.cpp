@@ -5,6 +5,7 @@
 #include <pybind11/stl/filesystem.h>
 
 #include "python/docstrings.h"
+#include "library/solve_value.h"
 #include "python/items_arg.h"
 #include "vesqor/vesqor.h"
 
@@ -20,7 +21,7 @@ double solve_py(py::handle items, py::handle speedup, py::handle target) {
   const int32_t k = int32_arg(speedup, {"speedup"});
   const int32_t t = int32_arg(target, {"target"});
   py::gil_scoped_release unlocked;
-  return solve(list, k, t).value;
+  return to_double(solve_value(list, k, t));
 }
 
 // OSError (its errno subclass, such as FileNotFoundError) for a file that cannot be read,
