@@ -121,8 +121,8 @@ void tolerant(benchmark::State& state) {
 
 }  // namespace
 
-#define VESQOR_BOTH(f)                     \
-  BENCHMARK_TEMPLATE(f, long double);      \
+#define VESQOR_BOTH(f)                \
+  BENCHMARK_TEMPLATE(f, long double); \
   BENCHMARK_TEMPLATE(f, soft_extended);
 VESQOR_BOTH(independent_add)
 VESQOR_BOTH(dependent_add)

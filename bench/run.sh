@@ -11,6 +11,11 @@
 # listed in the file, fillers not counted), and the medians over runs of parse-only and vesqor
 # over the read floor and of vesqor over parse-only. Then prints the sha256 of every vesqor.out,
 # to compare between versions. Remove the data folder when done.
+#
+# With SOFT=1 in the environment, a second solver built with -DVESQOR_SOFT_EXTENDED=ON (the
+# software extended type instead of the x87) runs in turn with the first on every shape; a second
+# table gives the medians of both CPU times (user + system) and of their ratio run by run, and
+# each output's sha256 is checked to be the same from both.
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,20 +28,26 @@ seed=1
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVESQOR_TESTS=OFF >/dev/null
 cmake --build "$build" -j --target vesqor vesqor-gen vesqor-parse-only vesqor-read-floor >/dev/null
 solver="$build/vesqor"
+if [ "${SOFT:-0}" = 1 ]; then
+  cmake -S "$repo" -B "$build-soft" -DCMAKE_BUILD_TYPE=Release -DVESQOR_TESTS=OFF \
+    -DVESQOR_SOFT_EXTENDED=ON >/dev/null
+  cmake --build "$build-soft" -j --target vesqor >/dev/null
+fi
 parse="$build/bench/vesqor-parse-only"
 floor="$build/bench/vesqor-read-floor"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Runs a command in a folder; prints "seconds peak_kb".
+# Runs a command in a folder; prints "seconds peak_kb cpu_seconds".
 measure() {
   local dir="$1"
   shift
   local t0 t1
   t0=$(date +%s%N)
-  (cd "$dir" && /usr/bin/time -f %M -o "$dir/.rss" "$@" >/dev/null)
+  (cd "$dir" && /usr/bin/time -f "%M %U %S" -o "$dir/.rss" "$@" >/dev/null)
   t1=$(date +%s%N)
-  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (b - a) / 1e9 }') $(tail -n 1 "$dir/.rss")"
+  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')" \
+    "$(tail -n 1 "$dir/.rss" | awk '{ printf "%s %.2f", $1, $2 + $3 }')"
 }
 
 declare -A segments
@@ -54,7 +65,7 @@ for shape in "${shapes[@]}"; do
   for ((r = 0; r < runs; r++)); do
     read -r ft _ < <(measure "$dir" "$floor" vesqor.in)
     read -r pt _ < <(measure "$dir" "$parse" vesqor.in)
-    read -r st skb < <(measure "$dir" "$solver")
+    read -r st skb _ < <(measure "$dir" "$solver")
     echo "$pt $st $skb $ft" >>"$dir/.runs"
   done
   pt=$(awk '{ print $1 }' "$dir/.runs" | median)
@@ -74,4 +85,26 @@ done
 echo
 for shape in "${shapes[@]}"; do
   echo "$(sha256sum <"$data/$shape/vesqor.out" | awk '{ print $1 }')  $shape"
+done
+
+[ "${SOFT:-0}" = 1 ] || exit 0
+echo
+printf '| Shape | x87 CPU | software CPU | software / x87 | same output |\n'
+printf '|---|---:|---:|---:|---|\n'
+for shape in "${shapes[@]}"; do
+  dir="$data/$shape"
+  hard=$(sha256sum <"$dir/vesqor.out")
+  : >"$dir/.soft"
+  for ((r = 0; r < runs; r++)); do
+    read -r _ _ xc < <(measure "$dir" "$solver")
+    read -r _ _ sc < <(measure "$dir" "$build-soft/vesqor")
+    echo "$xc $sc" >>"$dir/.soft"
+  done
+  same=no
+  [ "$(sha256sum <"$dir/vesqor.out")" = "$hard" ] && same=yes
+  awk -v shape="$shape" -v same="$same" \
+    -v xc="$(awk '{ print $1 }' "$dir/.soft" | median)" \
+    -v sc="$(awk '{ print $2 }' "$dir/.soft" | median)" \
+    -v ratio="$(awk '$1 > 0 { print $2 / $1 }' "$dir/.soft" | median)" \
+    'BEGIN { printf "| %s | %.2f s | %.2f s | %.2f | %s |\n", shape, xc, sc, ratio, same }'
 done

@@ -130,11 +130,16 @@ class soft_extended {
   friend bool operator==(soft_extended a, soft_extended b) {
     return !isnan(a) && !isnan(b) && (same_bits(a, b) || ((a.sig_ | b.sig_) == 0));
   }
+  // Positive finite operands (the sweep's times) order as their bits do.
   friend bool operator<(soft_extended a, soft_extended b) {
+    if (a.se_ < max_field && b.se_ < max_field) [[likely]]
+      return positive_less(a, b);
     return !isnan(a) && !isnan(b) && ordered_less(a, b);
   }
   friend bool operator>(soft_extended a, soft_extended b) { return b < a; }
   friend bool operator<=(soft_extended a, soft_extended b) {
+    if (a.se_ < max_field && b.se_ < max_field) [[likely]]
+      return !positive_less(b, a);
     return !isnan(a) && !isnan(b) && !ordered_less(b, a);
   }
   friend bool operator>=(soft_extended a, soft_extended b) { return b <= a; }
@@ -143,6 +148,10 @@ class soft_extended {
   using wide = extended_detail::wide;
 
   static constexpr bool normal_field(unsigned field) { return field - 1 < max_field - 1u; }
+
+  static constexpr bool positive_less(soft_extended a, soft_extended b) {
+    return a.se_ < b.se_ || (a.se_ == b.se_ && a.sig_ < b.sig_);
+  }
 
   // a < b for operands that are not NaN: by sign, then by exponent field and significand, which
   // order the magnitudes of valid encodings; zeros of both signs are equal.
@@ -267,13 +276,14 @@ class soft_extended {
 
   static soft_extended div_core(uint16_t sign, int ea, uint64_t ma, int eb, uint64_t mb) {
     // ma / mb in [1/2, 2): the quotient of ma * 2^63 or ma * 2^64 by mb lies in [2^63, 2^64).
+    // Selected by arithmetic, not branches: which one it is follows the data.
     const uint64_t below = ma < mb;
-    const uint64_t hi = below != 0 ? ma : ma >> 1, lo = below != 0 ? 0 : ma << 63;
+    const uint64_t hi = ma >> (below ^ 1), lo = (ma << 63) & (below - 1);
     uint64_t rem = 0;
     const uint64_t q = extended_detail::div_128_64(hi, lo, mb, rem);
     // The rest rem / mb as a 64-bit fraction that rounds the same: above, at or below one half.
     const uint64_t half = rem > mb - rem, tie = rem == mb - rem;
-    const uint64_t rest = rem == 0 ? 0 : (half | tie) << 63 | (1 - tie);
+    const uint64_t rest = (half | tie) << 63 | ((rem != 0) & (tie ^ 1));
     return round_pack(sign, ea - eb + bias - static_cast<int>(below), wide{q, rest});
   }
 

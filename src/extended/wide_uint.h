@@ -74,17 +74,6 @@ inline uint64_t div_128_64(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& rem) 
 #endif
 }
 
-// a + b; carry is set to the bit carried out of 128.
-constexpr wide add_wide(wide a, wide b, uint64_t& carry) {
-  const uint64_t lo = a.lo + b.lo;
-  const uint64_t c0 = lo < a.lo;
-  const uint64_t hi = a.hi + b.hi;
-  const uint64_t c1 = hi < a.hi;
-  const uint64_t hi2 = hi + c0;
-  carry = c1 | (hi2 < hi);
-  return {hi2, lo};
-}
-
 // a - b for a >= b.
 constexpr wide sub_wide(wide a, wide b) {
 #ifdef VESQOR_EXTENDED_INT128

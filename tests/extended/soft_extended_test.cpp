@@ -11,6 +11,14 @@
 namespace vesqor::x87 {
 namespace {
 
+// Debug builds (run under the sanitizers in CI, at a tenth of the speed or less) try a tenth as
+// many operands.
+#ifdef NDEBUG
+constexpr int share = 1;
+#else
+constexpr int share = 10;
+#endif
+
 // Counts the pairs that disagree and keeps the first description.
 struct tally {
   uint64_t pairs = 0, faults = 0;
@@ -29,7 +37,7 @@ TEST(SoftExtended, OracleRunsAtExtendedPrecisionToNearest) {
 TEST(SoftExtended, HardOperandsMatchTheX87) {
   operand_source source(1);
   tally t;
-  for (int i = 0; i < 600000; ++i) {
+  for (int i = 0; i < 600000 / share; ++i) {
     const soft_extended a = source.operand();
     t.add(check_pair(a, source.partner(a)));
     t.add(check_pair(a, source.operand()));
@@ -40,7 +48,7 @@ TEST(SoftExtended, HardOperandsMatchTheX87) {
 TEST(SoftExtended, ConversionsMatchTheX87) {
   operand_source source(2);
   tally t;
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 200000 / share; ++i) {
     uint64_t b = source.bits();
     if (i % 4 == 1) b >>= source.bits() % 64;    // small integers, subnormal doubles
     if (i % 4 == 2) b |= uint64_t{0x7ff} << 52;  // infinities and NaNs
@@ -61,7 +69,7 @@ TEST(SoftExtended, SolverShapedValuesMatchTheX87) {
   operand_source source(3);
   tally t;
   const soft_extended limits[] = {soft_extended(1e19), soft_extended(1e20)};
-  for (int run = 0; run < 60; ++run) {
+  for (int run = 0; run < 60 / share; ++run) {
     soft_extended elapsed = 0, hard = 0;
     for (int i = 0; i < 5000; ++i) {
       const int shift = static_cast<int>(source.bits() % 64);
@@ -93,7 +101,7 @@ TEST(SoftExtended, SolverShapedValuesMatchTheX87) {
 TEST(SoftExtended, RelativeEqMatchesTheX87NearTheTolerance) {
   operand_source source(4);
   tally t;
-  for (int i = 0; i < 300000; ++i) {
+  for (int i = 0; i < 300000 / share; ++i) {
     const int field = soft_extended::bias - 40 + static_cast<int>(source.bits() % 110);
     const soft_extended a = source.with_field(field, source.significand());
     const soft_extended rel = soft_extended::from_bits(
