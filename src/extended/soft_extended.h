@@ -275,6 +275,8 @@ class soft_extended {
   }
 
   static soft_extended div_core(uint16_t sign, int ea, uint64_t ma, int eb, uint64_t mb) {
+    // A power of two divides exactly: the code below would find ma < mb false, q = ma, rem = 0.
+    if (mb == integer_bit) return round_pack(sign, ea - eb + bias, wide{ma, 0});
     // ma / mb in [1/2, 2): the quotient of ma * 2^63 or ma * 2^64 by mb lies in [2^63, 2^64).
     // Selected by arithmetic, not branches: which one it is follows the data.
     const uint64_t below = ma < mb;
