@@ -106,8 +106,12 @@ inline void basic_sweep<Observer>::skip_loop(step& s) {
     s.top_gain = gain(s.top.len, s.top.rate);
     s.have_top = true;
     if (wrap_sub(score_, s.top_gain) < int64_t{target_}) return;
+#if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
+    elapsed_ = (elapsed_ - static_cast<ld>(s.top.len)) + passed_.of(s.top.len);
+#else
     elapsed_ = (elapsed_ - static_cast<ld>(s.top.len)) +
                static_cast<ld>(s.top.len) / static_cast<ld>(speedup_);
+#endif
     const bool is_current = !s.current_skipped && s.at == 0;
     if (is_current) s.current_skipped = true;
     observer_.skipped(s.top, is_current);
