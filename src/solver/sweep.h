@@ -6,6 +6,7 @@
 
 #include "extended/extended.h"
 #include "solver/rate_heap.h"
+#include "solver/speedup_quotients.h"
 
 namespace vesqor {
 
@@ -122,6 +123,9 @@ class basic_sweep {
   bool left_out_ = false;  // rate-0 entries were left out of the heap; only rate 0 may follow
   [[no_unique_address]] Observer observer_;
   basic_rate_heap<entry> heap_;
+#if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
+  speedup_quotients passed_{speedup_};  // len / K for the skip loop's pops
+#endif
 };
 
 using sweep = basic_sweep<>;

@@ -4,6 +4,7 @@
 
 #include <cassert>
 
+#include "solver/candidate_screen.h"
 #include "solver/sweep.h"
 #include "solver/sweep_zero_run.h"
 #include "solver/tolerance.h"
@@ -70,7 +71,8 @@ inline bool basic_sweep<Observer>::stop_at_speedup_one(const step& s) {
 // best_. It has the form c = base + p, rounded at every step, where base = elapsed_ - len is
 // computed exactly as in c and p = max(q, 0) is never negative. Rounding to nearest is monotone
 // and base is representable, so c >= base; best_ > c can only hold if best_ > base. A NaN base
-// gives a NaN c, which never replaces best_ either.
+// gives a NaN c, which never replaces best_ either. The software type first screens best_ > base
+// in integers (candidate_screen.h), leaving out the subtraction where they settle it.
 //
 // The segment being settled is recognised by its slot, not by a number it carries: push returns
 // the slot where it came to rest, and within its step only the pops below move entries, each
@@ -82,7 +84,8 @@ inline void basic_sweep<Observer>::skip_loop(step& s) {
   using sweep_detail::ld;
   for (;;) {
     s.below = lesss_int(score_, target_);
-    if (!s.below && s.rate != 0 && !s.current_skipped) {
+    if (!s.below && s.rate != 0 && !s.current_skipped &&
+        (!screens_candidates || may_undercut(best_, elapsed_, s.len))) {
       const ld base = elapsed_ - static_cast<ld>(s.len);
       if (best_ > base) {
         const int64_t missing = wrap_add(wrap_sub(gain(s.len, s.rate), score_), target_);
@@ -103,8 +106,12 @@ inline void basic_sweep<Observer>::skip_loop(step& s) {
     s.top_gain = gain(s.top.len, s.top.rate);
     s.have_top = true;
     if (wrap_sub(score_, s.top_gain) < int64_t{target_}) return;
+#if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
+    elapsed_ = (elapsed_ - static_cast<ld>(s.top.len)) + passed_.of(s.top.len);
+#else
     elapsed_ = (elapsed_ - static_cast<ld>(s.top.len)) +
                static_cast<ld>(s.top.len) / static_cast<ld>(speedup_);
+#endif
     const bool is_current = !s.current_skipped && s.at == 0;
     if (is_current) s.current_skipped = true;
     observer_.skipped(s.top, is_current);
@@ -124,10 +131,14 @@ inline void basic_sweep<Observer>::partial_skip(const step& s) {
   if (s.below || !s.have_top) return;
   const entry& top = s.top;
   const int64_t needed = wrap_add(wrap_sub(s.top_gain, score_), target_);
-  const ld base = elapsed_ - static_cast<ld>(top.len);
   // With a positive rate, a positive K and 0 < needed <= top_gain = len * rate, the scored part
   // p = needed / rate lies in [0, len] (both ends representable, so also after rounding), and
   // the rest r = (len - p) / K is not negative: the candidate cannot beat best_ unless base does.
+  if constexpr (screens_candidates) {
+    const bool bounded = top.rate > 0 && speedup_ > 0 && needed > 0 && needed <= s.top_gain;
+    if (bounded && !may_undercut(best_, elapsed_, top.len)) return;
+  }
+  const ld base = elapsed_ - static_cast<ld>(top.len);
   const bool bounded = top.rate > 0 && speedup_ > 0 && needed > 0 && needed <= s.top_gain;
   if (bounded && !(best_ > base)) return;
   const ld scored = static_cast<ld>(needed) / static_cast<ld>(top.rate);

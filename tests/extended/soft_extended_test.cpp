@@ -63,6 +63,41 @@ TEST(SoftExtended, ConversionsMatchTheX87) {
   EXPECT_EQ(t.faults, 0u) << "of " << t.pairs << "; first: " << t.first;
 }
 
+// Division by a power of two, which takes a path of its own: exact in the normal range, rounded
+// where the quotient falls among the subnormals, an infinity past the top, any sign.
+TEST(SoftExtended, DivisionByPowersOfTwoMatchesTheX87) {
+  operand_source source(5);
+  tally t;
+  for (int i = 0; i < 200000 / share; ++i) {
+    const soft_extended a = source.operand();
+    const int fa = a.sign_exponent() & soft_extended::max_field;
+    // Quotient fields fa - fb + bias near 0, near 32767, or anywhere.
+    const int edge = i % 3 == 0 ? fa + soft_extended::bias : fa - soft_extended::bias + 32767;
+    const int fb = i % 3 == 2 ? source.field() : edge + static_cast<int>(source.bits() % 140) - 70;
+    const soft_extended b = source.with_field(fb, soft_extended::integer_bit);
+    t.add(check_pair(a, b));
+  }
+  EXPECT_EQ(t.faults, 0u) << "of " << t.pairs << " pairs; first: " << t.first;
+}
+
+// Sums and differences whose smaller operand aligns without losing a bit, which take a path of
+// their own when the result needs no rounding: carries out of the significand, differences that
+// cancel down to the smallest normal and below it, to zero, and distances 0 to 64.
+TEST(SoftExtended, ExactlyAlignedSumsMatchTheX87) {
+  operand_source source(6);
+  tally t;
+  for (int i = 0; i < 300000 / share; ++i) {
+    const int d = static_cast<int>(source.bits() % 66);
+    const int fa = i % 4 == 0 ? 1 + static_cast<int>(source.bits() % 70) : source.field();
+    const soft_extended a = source.with_field(fa, source.significand());
+    const uint64_t clear = d == 0 ? 0 : d >= 64 ? ~uint64_t{0} : ~uint64_t{0} >> (64 - d);
+    uint64_t sig = source.significand() & ~clear;
+    if (i % 3 == 0 && d < 64) sig = (a.significand() & ~clear) << d | soft_extended::integer_bit;
+    t.add(check_pair(a, source.with_field(fa - d, sig)));
+  }
+  EXPECT_EQ(t.faults, 0u) << "of " << t.pairs << " pairs; first: " << t.first;
+}
+
 // Scores (64-bit) over rates (32-bit), the sums of such quotients over many steps, the elapsed
 // time taking a segment out and putting it back at speed K, and the limits 1e19 and 1e20.
 TEST(SoftExtended, SolverShapedValuesMatchTheX87) {
