@@ -197,9 +197,11 @@ TEST_F(E2E, PipeInputWithThreads) {
   const std::string input = example + "0 1 5\n" + example + "1 2";
   const std::string answers = example_answer + minus_one + example_answer;
   ASSERT_EQ(::mkfifo((dir_ / "vesqor.in").c_str(), 0600), 0);
+  const char* wrapper = std::getenv("VESQOR_WRAPPER");
   for (const std::string args : {"", "-j 2"}) {
-    const std::string cmd = "cd '" + dir_.string() + "' && { '" VESQOR_BIN "' " + args +
-                            " & printf '" + input + "' > vesqor.in; wait $!; }";
+    const std::string cmd = "cd '" + dir_.string() + "' && { " + (wrapper ? wrapper : "") +
+                            " '" VESQOR_BIN "' " + args + " & printf '" + input +
+                            "' > vesqor.in; wait $!; }";
     EXPECT_EQ(vesqor::test::exit_status(cmd), 0) << args;
     EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), answers) << args;
   }
