@@ -257,12 +257,7 @@ __attribute__((target(VESQOR_AVX512_TARGET))) size_t small_scan_avx512(
   uint64_t digit_before = 0, sign_before = 0;
   while (end - p >= 72 && room - n >= 64 && p - base <= (60 << 10)) {
     const byte_masks m = classify_avx512(p);
-    const uint64_t digit_after =
-        (m.digit >> 1) |
-        (static_cast<uint64_t>(static_cast<unsigned char>(p[64] - '0') < 10) << 63);
-    const uint64_t bad = ~(m.digit | m.space | m.sign) | (m.sign & ~digit_after);
-    uint64_t lasts = m.digit & ~digit_after;
-    if (bad != 0) lasts &= (uint64_t{1} << __builtin_ctzll(bad)) - 1;
+    const auto [lasts, bad] = scan_detail::number_ends(p, m);
     // Byte i - 1, i - 2 a digit, a sign.
     const uint64_t d1 = (m.digit << 1) | (digit_before >> 63);
     const uint64_t d2 = (m.digit << 2) | (digit_before >> 62);
