@@ -1,6 +1,6 @@
-// The test-case walk: finds where test cases end as the solver reads them, converting only headers,
-// item lengths and segment counts. O(1) per count, O(bytes) to skip segments; tested through
-// vesqor-split's cuts (tests/split_test.cpp) and the threaded run (tests/parallel_test.cpp).
+// The test-case walk: finds where test cases end as the solver reads them, from the values of the
+// counts only (a small scan's, or the reader's batches). O(1) per count, O(bytes) to skip segments;
+// tested through vesqor-split's cuts (tests/split_test.cpp) and the threaded run (parallel_test).
 #pragma once
 
 #include <concepts>
