@@ -5,8 +5,9 @@
 # memory, the speed-up (median of the per-run ratios), and the walk alone (vesqor-walk-only: the
 # serial part of a threaded run) as a share of one thread's CPU time with the speed-up Amdahl's
 # law allows it on 16 and 64 cores (for the small test cases; a single test case runs on one
-# thread while the walk passes it on another). Checks that both runs write the same vesqor.out. By hand, not
-# in CI; minutes, and COPIES x 48 MB of data in a temporary folder.
+# thread while the walk passes it on another). Checks that both runs write the same vesqor.out.
+# Each run writes a new vesqor.out; OVERWRITE=1 in the environment has it replace the last one.
+# By hand, not in CI; minutes, and COPIES x 48 MB of data in a temporary folder.
 #
 # Usage: bench/jobs_speedup.sh [RUNS [JOBS [COPIES]]]     (defaults: 5, 2, 12)
 set -euo pipefail
@@ -32,10 +33,14 @@ make_input items 1
 make_input long 1
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# Runs a command in a folder; prints "wall cpu peak_kb".
+# Runs a command in a folder; prints "wall cpu peak_kb". The folder's vesqor.out is removed first,
+# untimed, unless OVERWRITE=1: on ext4, replacing a large output costs the kernel about 0.1 s to
+# free the old one at the open and as much to flush the new one at the close, in both commands
+# alike and on one thread.
 measure() {
   local dir="$1" t0 t1
   shift
+  [ "${OVERWRITE:-0}" = 1 ] || rm -f "$dir/vesqor.out"
   t0=$(date +%s%N)
   (cd "$dir" && /usr/bin/time -f '%U %S %M' -o "$work/.time" "$@" >/dev/null)
   t1=$(date +%s%N)
@@ -51,8 +56,8 @@ for shape in cases items long; do
   for ((r = 0; r < runs; r++)); do
     read -r ow oc om < <(measure "$dir/one" "$vesqor")
     read -r jw jc jm < <(measure "$dir/jobs" "$vesqor" -j "$jobs")
-    read -r _ wc _ < <(measure "$dir/one" "$walk" vesqor.in)
     cmp -s "$dir/one/vesqor.out" "$dir/jobs/vesqor.out" || { echo "$shape: different answers"; exit 1; }
+    read -r _ wc _ < <(measure "$dir/one" "$walk" vesqor.in)
     echo "$ow $oc $om $jw $jc $jm $wc" >>"$dir/runs"
   done
   col() { awk -v c="$1" '{ print $c }' "$dir/runs" | median; }

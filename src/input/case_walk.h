@@ -1,15 +1,17 @@
-// The test-case walk: finds where test cases end as the solver reads them, converting only headers,
-// item lengths and segment counts. O(1) per count, O(bytes) to skip segments; tested through
-// vesqor-split's cuts (tests/split_test.cpp) and the threaded run (tests/parallel_test.cpp).
+// The test-case walk: finds where test cases end as the solver reads them, from the values of the
+// counts only (a small scan's, or the reader's batches). O(1) per count, O(bytes) to skip segments;
+// tested through vesqor-split's cuts (tests/split_test.cpp) and the threaded run (parallel_test).
 #pragma once
 
 #include <concepts>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 #include "input/case_size.h"
 #include "input/int_reader.h"
 #include "input/read_case.h"
+#include "input/small_batch.h"
 
 namespace vesqor {
 
@@ -36,98 +38,162 @@ class case_walk {
   // as its counts or its bytes so far show it (items count at least 4 bytes, segments 6).
   case_walk(int_reader& in, uint64_t max_segments, Listener& listener,
             uint64_t large_bytes = UINT64_MAX)
-      : in_(in), size_(max_segments), listener_(listener), large_(large_bytes) {}
+      : in_(in), listener_(listener), large_(large_bytes), state_{case_size(max_segments)} {}
 
   void run() {
-    while (batch_steps() && one_step()) {
+    while (small_steps() && batch_steps() && one_step()) {
     }
   }
 
  private:
-  // The steps that lie whole in the reader's batch, in a loop that keeps its place in a register;
-  // false when the walk has ended.
+  // Where the walk stands.
+  struct walk_state {
+    case_size size;
+    int32_t items_left = 0;  // in the test case being walked; 0 before a header
+    bool pending = false;    // a due test case ended at pending_at
+    uint64_t pending_at = 0;
+    uint64_t case_start = 0;  // where the test case being walked starts
+    bool large_told = false;
+  };
+
+  // The numbers of the reader's batch, as whole_steps takes them.
+  struct reader_batch {
+    std::span<const int32_t> values;
+    const int_reader& in;
+    size_t size() const { return values.size(); }
+    int32_t operator[](size_t i) const { return values[i]; }
+    uint64_t end(size_t i) const { return in.batch_end(i); }
+  };
+
+  // The steps that the small scan finds whole in the buffer, and the segments of an item that
+  // runs past them skipped, for as long as the scan finds numbers; false when the walk has ended.
+  bool small_steps() {
+    const small_scan_fn scan = in_.small_scan();
+    if (scan == nullptr) return true;
+    for (;;) {
+      const std::span<const char> bytes = in_.unread_bytes();
+      const char* pos = bytes.data();
+      const size_t n = scan(pos, bytes.data() + bytes.size(), small_values_, small_ends_,
+                            std::size(small_values_));
+      if (n == 0) return true;
+      const small_batch batch{bytes.data(), in_.offset(), small_values_, small_ends_, n};
+      size_t at = 0;
+      const bool more = whole_steps(batch, at);
+      if (at != 0) in_.pass(small_ends_[at - 1]);
+      if (!more) return false;
+      // An item whose counts are here and whose segments are not, all of them.
+      if (state_.items_left == 0 || n - at < 2) {
+        if (at == 0) return true;
+        continue;
+      }
+      in_.pass(small_ends_[at + 1] - (at != 0 ? small_ends_[at - 1] : 0));
+      if (!item_step(batch[at + 1])) return false;
+    }
+  }
+
+  // The steps that lie whole in the reader's batch; false when the walk has ended.
   bool batch_steps() {
-    const std::span<const int32_t> batch = in_.batch();
     size_t at = 0;
+    const bool more = whole_steps(reader_batch{in_.batch(), in_}, at);
+    in_.take(at);
+    return more;
+  }
+
+  // The steps that lie whole in batch, in a loop that keeps its place in a register; sets `taken`
+  // to the numbers they hold. False when the walk has ended: taken is then where it ended.
+  template <class Batch>
+  bool whole_steps(const Batch& batch, size_t& taken) {
+    // A copy the listener cannot be thought to change, so that it stays in registers.
+    walk_state s = state_;
+    size_t at = 0;
+    bool more = true;
     while (batch.size() - at >= 3) {
       // A header: its item count, then 2 more numbers. An item: its length, its segment count and
       // 3 numbers per segment.
-      const bool item = items_left_ != 0;
+      const bool item = s.items_left != 0;
       const int32_t count = item ? batch[at + 1] : batch[at];
       const uint64_t numbers = item ? 2 + 3 * static_cast<uint64_t>(count) : 3;
       // Past the batch (a negative item count too), through one_step().
       if (numbers > batch.size() - at) break;
       // A pending cut is always followed by a header: no test on which this step is.
-      if (pending_ && !report_cut()) {
-        in_.take(at);
-        return false;
+      if (s.pending && !report_cut(s)) {
+        more = false;
+        break;
       }
-      const bool accepted = item ? size_.add_item(count) : size_.start(count);
+      const bool accepted = item ? s.size.add_item(count) : s.size.start(count);
       at += static_cast<size_t>(numbers);
       if (!accepted) {
-        in_.take(at);
-        return false;
+        more = false;
+        break;
       }
-      items_left_ = item ? items_left_ - 1 : count;
-      step_done(in_.batch_end(at - 1), 0);
+      s.items_left = item ? s.items_left - 1 : count;
+      step_done(s, batch.end(at - 1), 0);
     }
-    in_.take(at);
-    return true;
+    state_ = s;
+    taken = at;
+    return more;
   }
 
   // One step through read() and skip(): what the batch does not hold whole; false when the walk
   // has ended.
   bool one_step() {
-    if (items_left_ == 0) {
+    walk_state& s = state_;
+    if (s.items_left == 0) {
       case_header h;
-      if (!read_header(in_, h) || (pending_ && !report_cut()) || !size_.start(h.item_count)) {
+      if (!read_header(in_, h) || (s.pending && !report_cut(s)) || !s.size.start(h.item_count)) {
         return false;
       }
-      items_left_ = h.item_count;
-    } else {
-      int32_t counts[2];
-      if (in_.read(std::span(counts)) != 2 || !size_.add_item(counts[1])) return false;
-      // A large item is told before its segments are skipped.
-      step_done(in_.offset(), 6 * static_cast<uint64_t>(counts[1]));
-      if (!in_.skip(3 * static_cast<uint64_t>(counts[1]))) return false;
-      --items_left_;
+      s.items_left = h.item_count;
+      step_done(s, in_.offset(), 0);
+      return true;
     }
-    step_done(in_.offset(), 0);
+    int32_t counts[2];
+    return in_.read(std::span(counts)) == 2 && item_step(counts[1]);
+  }
+
+  // The rest of an item whose segment count has just been read: its segments skipped; false when
+  // the walk has ended.
+  bool item_step(int32_t segments) {
+    walk_state& s = state_;
+    if (!s.size.add_item(segments)) return false;
+    // A large item is told before its segments are skipped.
+    step_done(s, in_.offset(), 6 * static_cast<uint64_t>(segments));
+    if (!in_.skip(3 * static_cast<uint64_t>(segments))) return false;
+    --s.items_left;
+    step_done(s, in_.offset(), 0);
     return true;
   }
 
   // After a step that ended at offset end, with `ahead` bytes at least still to come in it: the
   // end of a test case, or a test case found large.
-  void step_done(uint64_t end, uint64_t ahead) {
-    if (ahead == 0 && items_left_ == 0) {
+  void step_done(walk_state& s, uint64_t end, uint64_t ahead) {
+    if (ahead == 0 && s.items_left == 0) {
       if (listener_.due(end)) {
-        pending_ = true;
-        pending_at_ = end;
+        s.pending = true;
+        s.pending_at = end;
       }
-      case_start_ = end;
-      large_told_ = false;
-    } else if (!large_told_ &&
-               end - case_start_ + ahead + 4 * static_cast<uint64_t>(items_left_) > large_) {
-      large_told_ = true;
-      listener_.large(case_start_);
+      s.case_start = end;
+      s.large_told = false;
+    } else if (!s.large_told &&
+               end - s.case_start + ahead + 4 * static_cast<uint64_t>(s.items_left) > large_) {
+      s.large_told = true;
+      listener_.large(s.case_start);
     }
   }
 
   // Cuts at the end of the last complete test case, now that a header follows it.
-  bool report_cut() {
-    pending_ = false;
-    return listener_.cut(pending_at_);
+  bool report_cut(walk_state& s) {
+    s.pending = false;
+    return listener_.cut(s.pending_at);
   }
 
   int_reader& in_;
-  case_size size_;
   Listener& listener_;
   uint64_t large_;
-  int32_t items_left_ = 0;  // in the test case being walked; 0 before a header
-  bool pending_ = false;    // a due test case ended at pending_at_
-  uint64_t pending_at_ = 0;
-  uint64_t case_start_ = 0;  // where the test case being walked starts
-  bool large_told_ = false;
+  walk_state state_;
+  // The small scan's numbers.
+  uint8_t small_values_[512];
+  uint16_t small_ends_[512];
 };
 
 }  // namespace vesqor

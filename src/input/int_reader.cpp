@@ -15,7 +15,8 @@ int_reader::int_reader(int fd, const number_scan* scan)
       owned_(new char[buffer_size]),
       buffer_(owned_.get()),
       scan_(scan ? scan->scan : nullptr),
-      skip_(scan ? scan->skip : nullptr) {}
+      skip_(scan ? scan->skip : nullptr),
+      small_scan_(scan ? scan->small_scan : nullptr) {}
 
 int_reader::int_reader(int fd, uint64_t from, uint64_t to, int end_error, char* buffer,
                        const number_scan* scan)
@@ -27,21 +28,35 @@ int_reader::int_reader(int fd, uint64_t from, uint64_t to, int end_error, char* 
       buffer_(buffer != nullptr ? buffer : owned_.get()),
       buffer_base_(from),
       scan_(scan ? scan->scan : nullptr),
-      skip_(scan ? scan->skip : nullptr) {}
+      skip_(scan ? scan->skip : nullptr),
+      small_scan_(scan ? scan->small_scan : nullptr) {}
 
 int_reader::int_reader(byte_source& source, const number_scan* scan)
     : source_(&source),
       owned_(new char[buffer_size]),
       buffer_(owned_.get()),
       scan_(scan ? scan->scan : nullptr),
-      skip_(scan ? scan->skip : nullptr) {}
+      skip_(scan ? scan->skip : nullptr),
+      small_scan_(scan ? scan->small_scan : nullptr) {}
 
 int_reader::int_reader(const char* data, size_t size, const number_scan* scan)
     : begin_(data),
       p_(data),
       end_(data + size),
       scan_(scan ? scan->scan : nullptr),
-      skip_(scan ? scan->skip : nullptr) {}
+      skip_(scan ? scan->skip : nullptr),
+      small_scan_(scan ? scan->small_scan : nullptr) {}
+
+std::span<const char> int_reader::unread_bytes() {
+  if (failed_ || scan_ == nullptr) return {};
+  if (count_ != 0) {
+    // The batch was scanned from this buffer: its numbers not read start after the last one read.
+    const uint64_t at = batch_at_ + (next_ != 0 ? ends_[next_ - 1] : 0);
+    p_ = begin_ + (at - buffer_base_);
+    next_ = count_ = 0;
+  }
+  return {p_, end_};
+}
 
 bool int_reader::read_next(int32_t& out) {
   next_ = count_ = 0;

@@ -84,6 +84,15 @@ class int_reader {
   // The input offset just past the number batch()[i].
   uint64_t batch_end(size_t i) const { return batch_at_ + ends_[next_ + i]; }
 
+  // The bytes from where the next read starts to the end of the buffer, for a caller that scans
+  // them itself and then says with pass(n) how many it read (whole numbers and whitespace). The
+  // numbers of the batch not yet read are given back to these bytes first. Empty after a failed
+  // read and on a reader that cannot scan.
+  std::span<const char> unread_bytes();
+  void pass(size_t n) { p_ += n; }
+  // The small scan of this reader's scan, if it has one.
+  small_scan_fn small_scan() const { return small_scan_; }
+
   // Reads one number as read() does and tells in info where it starts, what comes before it and
   // how it is written; where a read fails, info tells where and why (kind other or end), with the
   // bytes quoted taken past. Only on a reader made without a scan (nullptr), which reads byte by
@@ -132,6 +141,7 @@ class int_reader {
   int error_ = 0;
   scan_fn scan_ = nullptr;
   skip_fn skip_ = nullptr;
+  small_scan_fn small_scan_ = nullptr;
   // The batch: values_[next_, count_) are still to be read; ends_ are offsets from batch_at_.
   size_t next_ = 0;
   size_t count_ = 0;

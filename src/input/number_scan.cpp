@@ -237,6 +237,56 @@ __attribute__((target(VESQOR_AVX512_TARGET), always_inline)) inline size_t conve
   return n;
 }
 
+// The small scan: each number's value from its last two bytes, 64 bytes at a time at fixed steps
+// (a number may straddle two blocks: the bytes and masks of the block before are carried over).
+// Numbers, their values and their ends are packed by byte compresses.
+__attribute__((target(VESQOR_AVX512_TARGET))) size_t small_scan_avx512(
+    const char*& pos, const char* end, uint8_t* values, uint16_t* ends, size_t room) {
+  const __m512i iota = _mm512_set_epi8(
+      63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+      40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
+      17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  // Byte i - 1 of the block, byte 63 of the block before for i = 0.
+  const __m512i back_one = _mm512_sub_epi8(iota, _mm512_set1_epi8(1));
+  const __m512i times_ten = _mm512_set_epi64(0, 0, 0, 0, 0, 0, 0x5a50, 0x463c32281e140a00);
+  const char* const base = pos;
+  const char* p = pos;
+  size_t n = 0;
+  // Where the scan starts no number is open: the bytes before it count as whitespace.
+  __m512i before = _mm512_setzero_si512();
+  uint64_t digit_before = 0, sign_before = 0;
+  while (end - p >= 72 && room - n >= 64 && p - base <= (60 << 10)) {
+    const byte_masks m = classify_avx512(p);
+    const auto [lasts, bad] = scan_detail::number_ends(p, m);
+    // Byte i - 1, i - 2 a digit, a sign.
+    const uint64_t d1 = (m.digit << 1) | (digit_before >> 63);
+    const uint64_t d2 = (m.digit << 2) | (digit_before >> 62);
+    const uint64_t s1 = (m.sign << 1) | (sign_before >> 63);
+    const uint64_t s2 = (m.sign << 2) | (sign_before >> 62);
+    const uint64_t tens = lasts & d1;
+    const uint64_t unknown = lasts & ((d1 & (d2 | s2)) | (~d1 & s1));
+    const __m512i x = _mm512_loadu_si512(p);
+    const __m512i ten_digits = _mm512_maskz_sub_epi8(
+        tens, _mm512_permutex2var_epi8(x, back_one, before), _mm512_set1_epi8('0'));
+    __m512i v = _mm512_add_epi8(_mm512_sub_epi8(x, _mm512_set1_epi8('0')),
+                                _mm512_permutexvar_epi8(ten_digits, times_ten));
+    v = _mm512_mask_mov_epi8(v, unknown, _mm512_set1_epi8(static_cast<char>(small_unknown)));
+    _mm512_storeu_si512(values + n, _mm512_maskz_compress_epi8(lasts, v));
+    const __m256i at = _mm512_castsi512_si256(_mm512_maskz_compress_epi8(lasts, iota));
+    _mm512_storeu_si512(ends + n,
+                        _mm512_add_epi16(_mm512_cvtepu8_epi16(at),
+                                         _mm512_set1_epi16(static_cast<short>(p - base + 1))));
+    n += static_cast<size_t>(__builtin_popcountll(lasts));
+    if (bad != 0) break;
+    before = x;
+    digit_before = m.digit;
+    sign_before = m.sign;
+    p += 64;
+  }
+  pos = n != 0 ? base + ends[n - 1] : base;
+  return n;
+}
+
 __attribute__((target("sse2"))) size_t scan_sse2(const char*& pos, const char* end, int32_t* values,
                                                  uint32_t* ends, size_t room) {
   return scan_blocks(pos, end, values, ends, room, classify_sse2, convert_each);
@@ -278,15 +328,15 @@ struct scan_table {
 scan_table supported_scans() {
   __builtin_cpu_init();
   scan_table t;
-  t.scans[t.count++] = {"sse2", scan_sse2, skip_sse2};
+  t.scans[t.count++] = {"sse2", scan_sse2, skip_sse2, nullptr};
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
       __builtin_cpu_supports("bmi2")) {
-    t.scans[t.count++] = {"avx2", scan_avx2, skip_avx2};
+    t.scans[t.count++] = {"avx2", scan_avx2, skip_avx2, nullptr};
   }
   if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
       __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
       __builtin_cpu_supports("bmi2")) {
-    t.scans[t.count++] = {"avx512vbmi2", scan_avx512, skip_avx512};
+    t.scans[t.count++] = {"avx512vbmi2", scan_avx512, skip_avx512, small_scan_avx512};
   }
   return t;
 }

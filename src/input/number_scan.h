@@ -21,10 +21,23 @@ using scan_fn = size_t (*)(const char*& pos, const char* end, int32_t* values, u
 // none). Stops early before a byte where a read fails and when fewer than 65 bytes are left.
 using skip_fn = uint64_t (*)(const char*& pos, const char* end, uint64_t count);
 
+// A number's value in a small scan where it is not written with one or two digits and no sign.
+inline constexpr uint8_t small_unknown = 255;
+
+// Scans numbers from pos as int_reader reads them, up to `room` - 32 of them (room at least 64),
+// for a caller that needs the values of few: the value of each written with one or two digits and
+// no sign, small_unknown for any other, and the offset of each one's end from the first pos. Moves
+// pos just past the last number found and returns how many it found. Stops at a byte where a read
+// fails and when fewer than 72 bytes are left; takes at most 60 KiB, so the offsets fit. Writes
+// anywhere in values and ends below room.
+using small_scan_fn = size_t (*)(const char*& pos, const char* end, uint8_t* values, uint16_t* ends,
+                                 size_t room);
+
 struct number_scan {
   const char* name;  // "sse2", "avx2", "avx512vbmi2"
   scan_fn scan;
   skip_fn skip;
+  small_scan_fn small_scan;  // nullptr where this processor has none
 };
 
 // The scans this processor can run, slowest first; empty off x86-64.

@@ -123,6 +123,23 @@ inline __attribute__((always_inline)) size_t scan_blocks(const char*& pos, const
   return n;
 }
 
+// The numbers that end in the 64-byte block at p, masks m, read at fixed steps: the bit of each
+// one's last digit (the byte after the block tells whether byte 63 ends one), up to the first byte
+// where a read fails; and those bytes (bad). Before such a byte every number is whole: a number
+// open at p ends before it.
+struct block_ends {
+  uint64_t lasts;
+  uint64_t bad;
+};
+
+inline block_ends number_ends(const char* p, const byte_masks& m) {
+  const uint64_t digit_after =
+      (m.digit >> 1) | (static_cast<uint64_t>(static_cast<unsigned char>(p[64] - '0') < 10) << 63);
+  const uint64_t bad = ~(m.digit | m.space | m.sign) | (m.sign & ~digit_after);
+  const uint64_t lasts = m.digit & ~digit_after;
+  return {bad != 0 ? lasts & ((uint64_t{1} << __builtin_ctzll(bad)) - 1) : lasts, bad};
+}
+
 // Skips up to `count` numbers from p as int_reader reads them, counting the last digits of each
 // block while at least 65 bytes are left (the byte after a block tells whether its last digit
 // ends a number); returns how many it skipped. Blocks follow each other at fixed steps, so no
@@ -136,14 +153,8 @@ inline __attribute__((always_inline)) uint64_t skip_blocks(const char*& pos, con
   const char* p = pos;
   uint64_t skipped = 0;
   while (static_cast<size_t>(end - p) > 64 && skipped != count) {
-    const byte_masks m = classify(p);
-    const uint64_t digit_after =
-        (m.digit >> 1) |
-        (static_cast<uint64_t>(static_cast<unsigned char>(p[64] - '0') < 10) << 63);
-    const uint64_t bad = ~(m.digit | m.space | m.sign) | (m.sign & ~digit_after);
-    uint64_t lasts = m.digit & ~digit_after;
-    // Before a byte where a read fails every number is whole: a number open at p ends before it.
-    if (bad != 0) lasts &= (uint64_t{1} << __builtin_ctzll(bad)) - 1;
+    const block_ends ends = number_ends(p, classify(p));
+    uint64_t lasts = ends.lasts;
     const uint64_t here = static_cast<uint64_t>(__builtin_popcountll(lasts));
     if (here >= count - skipped) {
       // The last one to skip ends in this block: drop the ones before it.
@@ -153,7 +164,7 @@ inline __attribute__((always_inline)) uint64_t skip_blocks(const char*& pos, con
     }
     skipped += here;
     if (lasts != 0) pos = p + 64 - __builtin_clzll(lasts);
-    if (bad != 0) break;
+    if (ends.bad != 0) break;
     p += 64;
   }
   return skipped;

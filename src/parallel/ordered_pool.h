@@ -42,10 +42,10 @@ class ordered_pool {
   // delivery has stopped. A held job's result is not delivered before release().
   bool submit(Job job, bool held = false) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || slots_.size() < max_in_flight_; });
+    room_.wait(lock, [&] { return stopped_ || slots_.size() < max_in_flight_; });
     if (stopped_) return false;
     slots_.push_back(slot{std::move(job), Result{}, false, held});
-    changed_.notify_all();
+    work_.notify_one();
     return true;
   }
 
@@ -59,7 +59,7 @@ class ordered_pool {
         s.held = false;
       }
     }
-    changed_.notify_all();
+    done_.notify_one();
   }
 
   // Waits until every job given is delivered (or delivery has stopped) and the threads are done.
@@ -67,7 +67,8 @@ class ordered_pool {
     {
       std::lock_guard lock(mutex_);
       closed_ = true;
-      changed_.notify_all();
+      work_.notify_all();
+      done_.notify_one();
     }
     for (std::thread& t : workers_) {
       if (t.joinable()) t.join();
@@ -87,7 +88,7 @@ class ordered_pool {
   void work(unsigned worker) {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] { return stopped_ || started_ < first_ + slots_.size() || closed_; });
+      work_.wait(lock, [&] { return stopped_ || started_ < first_ + slots_.size() || closed_; });
       if (stopped_ || started_ == first_ + slots_.size()) return;
       const uint64_t number = started_++;
       const Job job = slots_[static_cast<size_t>(number - first_)].job;
@@ -99,7 +100,8 @@ class ordered_pool {
       slot& s = slots_[static_cast<size_t>(number - first_)];
       s.result = std::move(result);
       s.done = true;
-      changed_.notify_all();
+      // Only the first result can be delivered.
+      if (number == first_) done_.notify_one();
     }
   }
 
@@ -107,7 +109,7 @@ class ordered_pool {
   void write() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] {
+      done_.wait(lock, [&] {
         return (!slots_.empty() && slots_.front().done && !slots_.front().held) ||
                (closed_ && slots_.empty());
       });
@@ -118,8 +120,11 @@ class ordered_pool {
       lock.lock();
       slots_.pop_front();
       ++first_;
-      if (!more) stopped_ = true;
-      changed_.notify_all();
+      if (!more) {
+        stopped_ = true;
+        work_.notify_all();
+      }
+      room_.notify_one();
       if (stopped_) return;
     }
   }
@@ -128,8 +133,12 @@ class ordered_pool {
   const solve_fn solve_;
   const deliver_fn deliver_;
   std::mutex mutex_;
-  std::condition_variable changed_;  // any change of the state below
-  std::deque<slot> slots_;           // jobs given and not delivered, from job number first_ on
+  // Each thread waits on its own: workers for a job, the writer for the first result, the giver
+  // of jobs for room; stopped_ and closed_ wake them all.
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::condition_variable room_;
+  std::deque<slot> slots_;  // jobs given and not delivered, from job number first_ on
   uint64_t first_ = 0;
   uint64_t started_ = 0;  // the next job a worker takes
   bool closed_ = false;   // no more jobs will be given
