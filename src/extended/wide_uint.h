@@ -74,6 +74,15 @@ inline uint64_t div_128_64(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& rem) 
 #endif
 }
 
+// a < b, without a branch.
+constexpr bool less_wide(wide a, wide b) {
+#ifdef VESQOR_EXTENDED_INT128
+  return to_u128(a) < to_u128(b);
+#else
+  return (a.hi < b.hi) | ((a.hi == b.hi) & (a.lo < b.lo));
+#endif
+}
+
 // a - b for a >= b.
 constexpr wide sub_wide(wide a, wide b) {
 #ifdef VESQOR_EXTENDED_INT128

@@ -37,7 +37,7 @@ inline void basic_sweep<Observer>::settle(step& s) {
   if (speedup_ == 1 && stop_at_speedup_one(s)) return;
   score_ = wrap_add(score_, gain(s.len, s.rate));
   s.at = heap_.push(Observer::make_entry(s.rate, s.len, s.seq));
-  elapsed_ += static_cast<extended>(s.len);
+  elapsed_ += s.len;
   skip_loop(s);
   partial_skip(s);
   // When the score reaches the target the loop ended on a top it did not pop (an empty heap
@@ -86,7 +86,7 @@ inline void basic_sweep<Observer>::skip_loop(step& s) {
     s.below = lesss_int(score_, target_);
     if (!s.below && s.rate != 0 && !s.current_skipped &&
         (!screens_candidates || may_undercut(best_, elapsed_, s.len))) {
-      const ld base = elapsed_ - static_cast<ld>(s.len);
+      const ld base = elapsed_ - s.len;
       if (best_ > base) {
         const int64_t missing = wrap_add(wrap_sub(gain(s.len, s.rate), score_), target_);
         const ld q = static_cast<ld>(missing) / static_cast<ld>(s.rate);
@@ -107,7 +107,7 @@ inline void basic_sweep<Observer>::skip_loop(step& s) {
     s.have_top = true;
     if (wrap_sub(score_, s.top_gain) < int64_t{target_}) return;
 #if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
-    elapsed_ = (elapsed_ - static_cast<ld>(s.top.len)) + passed_.of(s.top.len);
+    elapsed_.pass(s.top.len, passed_.of(s.top.len));
 #else
     elapsed_ = (elapsed_ - static_cast<ld>(s.top.len)) +
                static_cast<ld>(s.top.len) / static_cast<ld>(speedup_);
@@ -138,7 +138,7 @@ inline void basic_sweep<Observer>::partial_skip(const step& s) {
     const bool bounded = top.rate > 0 && speedup_ > 0 && needed > 0 && needed <= s.top_gain;
     if (bounded && !may_undercut(best_, elapsed_, top.len)) return;
   }
-  const ld base = elapsed_ - static_cast<ld>(top.len);
+  const ld base = elapsed_ - top.len;
   const bool bounded = top.rate > 0 && speedup_ > 0 && needed > 0 && needed <= s.top_gain;
   if (bounded && !(best_ > base)) return;
   const ld scored = static_cast<ld>(needed) / static_cast<ld>(top.rate);
