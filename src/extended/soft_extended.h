@@ -36,10 +36,11 @@ class soft_extended {
   constexpr soft_extended(int32_t v) : soft_extended(static_cast<int64_t>(v)) {}
   constexpr soft_extended(int64_t v) {
     if (v == 0) return;
-    const uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    const uint64_t negative = static_cast<uint64_t>(v) >> 63;
+    const uint64_t m = (static_cast<uint64_t>(v) ^ (0 - negative)) + negative;
     const int n = std::countl_zero(m);
     sig_ = m << n;
-    se_ = static_cast<uint16_t>((v < 0 ? sign_bit : 0) | (bias + 63 - n));
+    se_ = static_cast<uint16_t>(negative << 15 | static_cast<uint64_t>(bias + 63 - n));
   }
 
   // Exact, as the x87 loads a double: a signalling NaN comes out quiet.
@@ -130,6 +131,29 @@ class soft_extended {
   soft_extended& operator*=(soft_extended b) { return *this = *this * b; }
   soft_extended& operator/=(soft_extended b) { return *this = *this / b; }
 
+  // a + n and a - n with n converted exactly, as the operators give them. A positive normal a
+  // of at most 2^63 (whose last place is a whole number or a fraction of one) with an n that
+  // aligns to it takes a short path: a - n for 0 <= n <= a is exact, and a + n for
+  // 0 <= n < 2^(k+1) (a in [2^k, 2^(k+1))) rounds only when a carry leaves the significand.
+  friend soft_extended plus_int(soft_extended a, int32_t n) {
+    const unsigned k = static_cast<unsigned>(a.se_) - bias;  // the sign bit set makes it large
+    if (k > 62 || n < 0 || static_cast<uint64_t>(n) >> k > 1) [[unlikely]]
+      return a + soft_extended(n);
+    const uint64_t sum = a.sig_ + (static_cast<uint64_t>(n) << (63 - k));
+    const uint64_t carry = sum < a.sig_;
+    const wide r{sum >> carry | carry << 63, (sum & carry) << 63};
+    return round_pack(0, static_cast<int>(a.se_ + carry), r);
+  }
+  friend soft_extended minus_int(soft_extended a, int32_t n) {
+    const unsigned k = static_cast<unsigned>(a.se_) - bias;
+    if (k > 62 || n < 0 || static_cast<uint64_t>(n) > a.sig_ >> (63 - k)) [[unlikely]]
+      return a - soft_extended(n);
+    const uint64_t diff = a.sig_ - (static_cast<uint64_t>(n) << (63 - k));
+    if (diff == 0) return soft_extended{};  // x - x is +0
+    const int z = std::countl_zero(diff);
+    return from_bits(static_cast<uint16_t>(a.se_ - z), diff << z);
+  }
+
   // IEEE comparisons: a NaN is unordered (only != holds), -0 == +0.
   friend bool operator==(soft_extended a, soft_extended b) {
     return !isnan(a) && !isnan(b) && (same_bits(a, b) || ((a.sig_ | b.sig_) == 0));
@@ -187,8 +211,7 @@ class soft_extended {
   // The value sign * r * 2^(e - bias - 127), r with its top bit set, rounded once to the format.
   static soft_extended round_pack(uint16_t sign, int e, wide r) {
     if (static_cast<unsigned>(e) - 1 < max_field - 1u) [[likely]] {
-      // Round to nearest even: up when the rest exceeds half, or is half and the kept part odd.
-      uint64_t sig = r.hi + ((r.lo > integer_bit) | ((r.lo == integer_bit) & r.hi));
+      uint64_t sig = extended_detail::round_half_even(r);
       if (sig == 0) [[unlikely]] {  // 2^64: the significand becomes 2^63, one binade up
         sig = integer_bit;
         ++e;  // from field 32766 to 32767 with significand 2^63: the infinity
@@ -210,8 +233,7 @@ class soft_extended {
 
   // a + b, or a - b when flip is sign_bit. Inlined at every call site, so that the one branch
   // left on the data, same signs or not, is predicted per site, where it mostly repeats.
-  [[gnu::always_inline]] static soft_extended add(soft_extended a, soft_extended b,
-                                                  uint16_t flip) {
+  [[gnu::always_inline]] static soft_extended add(soft_extended a, soft_extended b, uint16_t flip) {
     const unsigned ea = a.se_ & max_field, eb = b.se_ & max_field;
     if (!normal_field(ea) || !normal_field(eb)) [[unlikely]]
       return add_rare(a, b, flip);

@@ -32,7 +32,7 @@ class elapsed_time {
       if (int_ > whole_limit || int_ < -whole_limit) [[unlikely]]
         to_extended();
     } else {
-      value_ += static_cast<extended>(len);
+      value_ = plus_int(value_, len);
     }
     return *this;
   }
@@ -41,7 +41,7 @@ class elapsed_time {
   friend extended operator-(const elapsed_time& e, int32_t len) {
     if (e.whole_) [[likely]]
       return static_cast<extended>(e.int_ - len);
-    return e.value_ - static_cast<extended>(len);
+    return minus_int(e.value_, len);
   }
 
   // elapsed = (elapsed - len) + quotient, each operation rounded.
@@ -57,7 +57,7 @@ class elapsed_time {
       value_ = static_cast<extended>(rest) + quotient;
       return;
     }
-    value_ = (value_ - static_cast<extended>(len)) + quotient;
+    value_ = minus_int(value_, len) + quotient;
   }
 
   // small_floor of the value: floor(elapsed) when 0 <= elapsed < 2^62, else -1.

@@ -63,6 +63,21 @@ inline std::string check_pair(soft_extended a, soft_extended b) {
   return fault;
 }
 
+// a + n and a - n with a 32-bit integer n (plus_int, minus_int) against the x87's sum and
+// difference with n loaded exactly.
+inline std::string check_int_pair(soft_extended a, int32_t n) {
+  std::string fault;
+  const auto same = [&](const char* op, soft_extended soft, soft_extended hard) {
+    if (fault.empty() && !same_bits(soft, hard)) {
+      fault = hex(a) + " " + op + " " + std::to_string(n) + ": soft " + hex(soft) + ", x87 " +
+              hex(hard);
+    }
+  };
+  same("+ int", plus_int(a, n), add(a, from_int32(n)));
+  same("- int", minus_int(a, n), sub(a, from_int32(n)));
+  return fault;
+}
+
 // The conversions into the format, from the 64 bits of b.
 inline std::string check_conversions(uint64_t bits) {
   std::string fault;
