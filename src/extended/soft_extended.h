@@ -237,8 +237,30 @@ class soft_extended {
     const unsigned ea = a.se_ & max_field, eb = b.se_ & max_field;
     if (!normal_field(ea) || !normal_field(eb)) [[unlikely]]
       return add_rare(a, b, flip);
-    return add_core(a.se_ & sign_bit, static_cast<int>(ea), a.sig_, (b.se_ ^ flip) & sign_bit,
-                    static_cast<int>(eb), b.sig_);
+    const uint16_t sa = a.se_ & sign_bit, sb = (b.se_ ^ flip) & sign_bit;
+    soft_extended exact;
+    if (ea >= eb && exact_sum(sa, ea, a.sig_, sb, ea - eb, b.sig_, exact)) return exact;
+    return add_core(sa, static_cast<int>(ea), a.sig_, sb, static_cast<int>(eb), b.sig_);
+  }
+
+  // The sum when no bit of mb is shifted out in aligning it to ma (d < 64 and the low d bits
+  // clear), no carry leaves the 64 bits, and a difference stays normal and nonzero: the exact
+  // value then has a 64-bit significand and is the rounded one. Else false.
+  static bool exact_sum(uint16_t sa, unsigned ea, uint64_t ma, uint16_t sb, unsigned d, uint64_t mb,
+                        soft_extended& r) {
+    if (d >= 64 || ((mb << 1) << (63 - d)) != 0) return false;
+    const uint64_t m = mb >> d;
+    if (sa == sb) {
+      if (ma + m < ma) return false;
+      r = from_bits(static_cast<uint16_t>(sa | ea), ma + m);
+      return true;
+    }
+    if (ma <= m) return false;
+    const uint64_t diff = ma - m;
+    const unsigned n = static_cast<unsigned>(std::countl_zero(diff));
+    if (n >= ea) return false;
+    r = from_bits(static_cast<uint16_t>(sa | (ea - n)), diff << n);
+    return true;
   }
 
   // Sum of two finite nonzero values with significands normalised (top bit set). The larger
