@@ -138,7 +138,7 @@ class soft_extended {
   friend soft_extended plus_int(soft_extended a, int32_t n) {
     const unsigned k = static_cast<unsigned>(a.se_) - bias;  // the sign bit set makes it large
     if (k > 62 || n < 0 || static_cast<uint64_t>(n) >> k > 1) [[unlikely]]
-      return a + soft_extended(n);
+      return sum_rare(a, n, 0);
     const uint64_t sum = a.sig_ + (static_cast<uint64_t>(n) << (63 - k));
     const uint64_t carry = sum < a.sig_;
     const wide r{sum >> carry | carry << 63, (sum & carry) << 63};
@@ -147,7 +147,7 @@ class soft_extended {
   friend soft_extended minus_int(soft_extended a, int32_t n) {
     const unsigned k = static_cast<unsigned>(a.se_) - bias;
     if (k > 62 || n < 0 || static_cast<uint64_t>(n) > a.sig_ >> (63 - k)) [[unlikely]]
-      return a - soft_extended(n);
+      return sum_rare(a, n, sign_bit);
     const uint64_t diff = a.sig_ - (static_cast<uint64_t>(n) << (63 - k));
     if (diff == 0) return soft_extended{};  // x - x is +0
     const int z = std::countl_zero(diff);
@@ -363,6 +363,11 @@ class soft_extended {
   }
   static constexpr bool is_zero(soft_extended a) {
     return (a.se_ & max_field) == 0 && a.sig_ == 0;
+  }
+
+  // a + n, or a - n when flip is sign_bit, by the general sum.
+  [[gnu::noinline]] static soft_extended sum_rare(soft_extended a, int32_t n, uint16_t flip) {
+    return add(a, soft_extended(n), flip);
   }
 
   [[gnu::noinline]] static soft_extended add_rare(soft_extended a, soft_extended b, uint16_t flip) {
