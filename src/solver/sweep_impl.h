@@ -149,6 +149,10 @@ inline void basic_sweep<Observer>::partial_skip(const step& s) {
   const ld scored = static_cast<ld>(needed) / static_cast<ld>(top.rate);
   const ld x = base + scored;
   const bool is_current = !s.current_skipped && s.at == 0;
+  // Bounded, the rest passed at speed K is not negative, so c >= x: x alone may settle it.
+  if constexpr (screens_candidates) {
+    if (bounded && !(best_ > x)) return;
+  }
   const ld c = is_current ? x : x + (static_cast<ld>(top.len) - scored) / static_cast<ld>(speedup_);
   if (best_ > c) {
     best_ = c;
