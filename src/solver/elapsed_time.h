@@ -1,5 +1,5 @@
-// The sweep's elapsed time in the software build: a whole number is kept as an integer, so that
-// adding lengths costs an integer add. O(1) per operation; tested in tests/elapsed_time_test.cpp.
+// The sweep's elapsed time in the software build: kept in fixed point while exact, so that adding
+// lengths and quotients len / K costs integer adds. O(1) per operation; elapsed_time_test.cpp.
 #pragma once
 
 #include <cstdint>
@@ -11,82 +11,113 @@ namespace vesqor {
 
 #if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
 
-// An extended value that is held as an int64_t while it is a whole number of magnitude at most
-// 2^62, else as the extended value itself. Every operation gives the bits the same extended
-// operations give: a whole number below 2^64 in magnitude is exact in the format, so a sum or
-// difference of such numbers is exact too, and the rounded extended result is that number (+0
-// for a zero result, as x - x is, and an integer never is -0). The x87 build holds the elapsed
-// time as a plain extended value and needs none of this.
+// An extended value held as a whole number of units of 2^-32 while it is one, of magnitude at
+// most 2^62 units (2^30), else as the extended value itself. Lengths are whole numbers, and so
+// are the quotients len / K for K a power of two up to 2^32, in units. Every operation gives the
+// bits the same extended operations give: a multiple of 2^-32 below 2^31 in magnitude has at
+// most 63 significant bits and is exact in the format, so the sums and differences of such
+// values are exact too, and the rounded extended result is that value (+0 for a zero result, as
+// x - x is; a value held in units is never -0). The x87 build holds the elapsed time as a plain
+// extended value and needs none of this.
 class elapsed_time {
  public:
-  static constexpr int64_t whole_limit = int64_t{1} << 62;
+  static constexpr int fraction_bits = 32;
+  static constexpr int64_t unit_limit = int64_t{1} << 62;
 
   elapsed_time() = default;
 
-  operator extended() const { return whole_ ? static_cast<extended>(int_) : value_; }
+  operator extended() const { return fixed_ ? from_units(units_) : value_; }
 
   // elapsed + len.
   elapsed_time& operator+=(int32_t len) {
-    if (whole_) [[likely]] {
-      int_ += len;
-      if (int_ > whole_limit || int_ < -whole_limit) [[unlikely]]
-        to_extended();
+    int64_t sum = 0;
+    if (fixed_ && add_units(units_, units_of(len), sum)) [[likely]] {
+      units_ = sum;
     } else {
-      value_ = plus_int(value_, len);
+      add_rounded(len);
     }
     return *this;
   }
 
   // elapsed - len, rounded.
   friend extended operator-(const elapsed_time& e, int32_t len) {
-    if (e.whole_) [[likely]]
-      return static_cast<extended>(e.int_ - len);
+    if (e.fixed_) [[likely]] {
+      int64_t rest = 0;
+      if (subtract_units(e.units_, units_of(len), rest)) [[likely]]
+        return from_units(rest);
+      return from_units(e.units_) - static_cast<extended>(len);
+    }
     return minus_int(e.value_, len);
   }
 
   // elapsed = (elapsed - len) + quotient, each operation rounded.
   void pass(int32_t len, extended quotient) {
-    if (whole_) [[likely]] {
-      const int64_t rest = int_ - len;
-      int64_t q = 0;
-      if (whole_number(quotient, q) && rest + q <= whole_limit && rest + q >= -whole_limit) {
-        int_ = rest + q;
-        return;
-      }
-      whole_ = false;
-      value_ = static_cast<extended>(rest) + quotient;
+    int64_t q = 0, rest = 0, sum = 0;
+    if (fixed_ && units_in(quotient, q) && subtract_units(units_, units_of(len), rest) &&
+        add_units(rest, q, sum)) [[likely]] {
+      units_ = sum;
       return;
     }
-    value_ = minus_int(value_, len) + quotient;
+    pass_rounded(len, quotient);
   }
 
   // small_floor of the value: floor(elapsed) when 0 <= elapsed < 2^62, else -1.
   int64_t floor() const {
-    if (whole_) return int_ >= 0 && int_ < whole_limit ? int_ : -1;
+    if (fixed_) return units_ >= 0 ? units_ >> fraction_bits : -1;
     return small_floor(value_);
   }
 
  private:
-  // Whether v is a whole number in [0, 2^61), and which.
-  static bool whole_number(extended v, int64_t& n) {
+  // len in units, exactly: at most 2^63 in magnitude.
+  static int64_t units_of(int32_t len) {
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<int64_t>(len)) << fraction_bits);
+  }
+  static bool fits(int64_t units) { return units <= unit_limit && units >= -unit_limit; }
+  // a + b and a - b when they are held in units (no overflow, within the limit), else false.
+  static bool add_units(int64_t a, int64_t b, int64_t& r) {
+    return !__builtin_add_overflow(a, b, &r) && fits(r);
+  }
+  static bool subtract_units(int64_t a, int64_t b, int64_t& r) {
+    return !__builtin_sub_overflow(a, b, &r) && fits(r);
+  }
+
+  static extended from_units(int64_t units) {
+    const extended v = static_cast<extended>(units);
+    if (units == 0) return v;
+    return soft_extended::from_bits(static_cast<uint16_t>(v.sign_exponent() - fraction_bits),
+                                    v.significand());
+  }
+
+  // Whether v is a multiple of 2^-32 in [0, 2^30) (+0 included, -0 not), and how many units.
+  static bool units_in(extended v, int64_t& units) {
     const unsigned field = v.sign_exponent();  // the sign bit set makes it exceed every bound
-    if (field < soft_extended::bias) {
-      n = 0;
-      return v.significand() == 0 && field == 0;  // +0
+    if (field == 0 && v.significand() == 0) {
+      units = 0;
+      return true;
     }
-    const unsigned e = field - soft_extended::bias;
-    if (e > 60 || (v.significand() << 1 << e) != 0) return false;
-    n = static_cast<int64_t>(v.significand() >> (63 - e));
+    // v = significand * 2^(field - bias - 63), in units significand * 2^(field - bias - 31).
+    const unsigned drop = soft_extended::bias + 31 - field;  // wraps when field is larger
+    if (drop - 2 > 61 || (v.significand() << (64 - drop)) != 0) return false;
+    units = static_cast<int64_t>(v.significand() >> drop);
     return true;
   }
 
+  // The first value no longer held in units: converted exactly (at most 2^62 units + 2^63).
+  [[gnu::noinline]] void add_rounded(int32_t len) {
+    if (fixed_) to_extended();
+    value_ = plus_int(value_, len);
+  }
+  [[gnu::noinline]] void pass_rounded(int32_t len, extended quotient) {
+    if (fixed_) to_extended();
+    value_ = minus_int(value_, len) + quotient;
+  }
   void to_extended() {
-    value_ = static_cast<extended>(int_);
-    whole_ = false;
+    value_ = from_units(units_);
+    fixed_ = false;
   }
 
-  bool whole_ = true;
-  int64_t int_ = 0;
+  bool fixed_ = true;
+  int64_t units_ = 0;
   extended value_;
 };
 
