@@ -238,8 +238,13 @@ class soft_extended {
     if (!normal_field(ea) || !normal_field(eb)) [[unlikely]]
       return add_rare(a, b, flip);
     const uint16_t sa = a.se_ & sign_bit, sb = (b.se_ ^ flip) & sign_bit;
-    soft_extended exact;
-    if (ea >= eb && exact_sum(sa, ea, a.sig_, sb, ea - eb, b.sig_, exact)) return exact;
+    if (ea >= eb) {  // a is the larger magnitude, unless the exponents are equal
+      const unsigned d = ea - eb;
+      soft_extended exact;
+      if (exact_sum(sa, ea, a.sig_, sb, d, b.sig_, exact)) return exact;
+      if (sa == sb) return add_magnitudes(sa, static_cast<int>(ea), a.sig_, b.sig_, d);
+      if (d != 0) return subtract_magnitudes(sa, static_cast<int>(ea), a.sig_, b.sig_, d);
+    }
     return add_core(sa, static_cast<int>(ea), a.sig_, sb, static_cast<int>(eb), b.sig_);
   }
 
