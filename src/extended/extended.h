@@ -22,11 +22,18 @@ namespace vesqor {
 
 using extended = soft_extended;
 
+inline extended int_quotient(int64_t a, int32_t b) {
+  return soft_extended::int_quotient(a, b);
+}
+
 #else
 
 using extended = long double;
 
 // The forms the software type has as free functions, so that code written once calls either.
+inline extended int_quotient(int64_t a, int32_t b) {
+  return static_cast<extended>(a) / static_cast<extended>(b);
+}
 inline extended fabs(extended v) {
   return std::fabs(v);
 }

@@ -154,6 +154,18 @@ class soft_extended {
     return from_bits(static_cast<uint16_t>(a.se_ - z), diff << z);
   }
 
+  // a / b with both converted exactly, as soft_extended(a) / soft_extended(b) gives it.
+  static soft_extended int_quotient(int64_t a, int32_t b) {
+    if (a == 0 || b == 0) [[unlikely]]
+      return soft_extended(a) / soft_extended(b);
+    const uint64_t na = static_cast<uint64_t>(a) >> 63, nb = static_cast<uint32_t>(b) >> 31;
+    const uint64_t ma = (static_cast<uint64_t>(a) ^ (0 - na)) + na;
+    const uint64_t mb = (static_cast<uint64_t>(int64_t{b}) ^ (0 - nb)) + nb;
+    const int za = std::countl_zero(ma), zb = std::countl_zero(mb);
+    return div_core(static_cast<uint16_t>((na ^ nb) << 15), bias + 63 - za, ma << za,
+                    bias + 63 - zb, mb << zb);
+  }
+
   // IEEE comparisons: a NaN is unordered (only != holds), -0 == +0.
   friend bool operator==(soft_extended a, soft_extended b) {
     return !isnan(a) && !isnan(b) && (same_bits(a, b) || ((a.sig_ | b.sig_) == 0));

@@ -39,7 +39,12 @@ inline void basic_sweep<Observer>::settle(step& s) {
   s.at = heap_.push(Observer::make_entry(s.rate, s.len, s.seq));
   elapsed_ += s.len;
   skip_loop(s);
-  partial_skip(s);
+  // The software build tests here what makes partial_skip return at once, sparing the call.
+  if constexpr (screens_candidates) {
+    if (!s.below && s.have_top) partial_skip(s);
+  } else {
+    partial_skip(s);
+  }
   // When the score reaches the target the loop ended on a top it did not pop (an empty heap
   // scores 0 < T): s.top is the heap's top.
   if constexpr (requires(const step_end& e) { observer_.settled(e); }) {
@@ -57,7 +62,7 @@ inline bool basic_sweep<Observer>::stop_at_speedup_one(const step& s) {
   using sweep_detail::ld;
   if (wrap_add(score_, gain(s.len, s.rate)) < int64_t{target_}) return false;
   const int64_t missing = wrap_sub(target_, score_);
-  const ld done = elapsed_ + static_cast<ld>(missing) / static_cast<ld>(s.rate);
+  const ld done = elapsed_ + int_quotient(missing, s.rate);
   best_ = sweep_detail::or_no_answer(done);
   finished_ = true;
   observer_.stopped(speedup_stop{s.seq, elapsed_, missing, s.rate, best_});
@@ -89,7 +94,11 @@ inline void basic_sweep<Observer>::skip_loop(step& s) {
       const ld base = elapsed_ - s.len;
       if (best_ > base) {
         const int64_t missing = wrap_add(wrap_sub(gain(s.len, s.rate), score_), target_);
+#if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
+        const ld q = int_quotient(missing, s.rate);
+#else  // the same quotient; written out, the x87 build's code stays as it was tuned
         const ld q = static_cast<ld>(missing) / static_cast<ld>(s.rate);
+#endif
         const ld c = base + (q > 0 ? q : 0);
         if (best_ > c) {
           best_ = c;
@@ -146,7 +155,7 @@ inline void basic_sweep<Observer>::partial_skip(const step& s) {
   const ld base = elapsed_ - top.len;
   const bool bounded = top.rate > 0 && speedup_ > 0 && needed > 0 && needed <= s.top_gain;
   if (bounded && !(best_ > base)) return;
-  const ld scored = static_cast<ld>(needed) / static_cast<ld>(top.rate);
+  const ld scored = int_quotient(needed, top.rate);
   const ld x = base + scored;
   const bool is_current = !s.current_skipped && s.at == 0;
   // Bounded, the rest passed at speed K is not negative, so c >= x: x alone may settle it.

@@ -142,6 +142,31 @@ TEST(SoftExtended, IntegerSumsAndDifferencesMatchTheX87) {
   EXPECT_EQ(t.faults, 0u) << "of " << t.pairs << " pairs; first: " << t.first;
 }
 
+// Quotients of a 64-bit integer by a 32-bit one, divided in one step: magnitudes from 1 to the
+// ends of both types, either sign, zero over anything and anything over zero, exact quotients
+// (a multiple of b) and divisors that are powers of two.
+TEST(SoftExtended, IntegerQuotientsMatchTheX87) {
+  operand_source source(8);
+  tally t;
+  for (int i = 0; i < 300000 / share; ++i) {
+    auto a = static_cast<int64_t>(source.bits() >> (source.bits() % 64));
+    auto b = static_cast<int32_t>(static_cast<uint32_t>(source.bits() >> (source.bits() % 64)));
+    if (source.bits() % 2 == 0) a = -a;
+    if (i % 8 == 0) b = static_cast<int32_t>(uint32_t{1} << (source.bits() % 32));
+    if (i % 8 == 1)
+      a = static_cast<int64_t>(static_cast<uint64_t>(int64_t{b}) * (source.bits() % 100000));
+    if (i % 64 == 2) a = 0;
+    if (i % 64 == 3) b = 0;
+    t.add(check_int_quotient(a, b));
+  }
+  const int64_t ends64[] = {INT64_MIN, INT64_MAX, INT64_MIN + 1, -1, 1, 0};
+  const int32_t ends32[] = {INT32_MIN, INT32_MAX, -1, 1, 3, 0};
+  for (const int64_t a : ends64) {
+    for (const int32_t b : ends32) t.add(check_int_quotient(a, b));
+  }
+  EXPECT_EQ(t.faults, 0u) << "of " << t.pairs << " pairs; first: " << t.first;
+}
+
 // Scores (64-bit) over rates (32-bit), the sums of such quotients over many steps, the elapsed
 // time taking a segment out and putting it back at speed K, and the limits 1e19 and 1e20.
 TEST(SoftExtended, SolverShapedValuesMatchTheX87) {
