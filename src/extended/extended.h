@@ -22,6 +22,7 @@ namespace vesqor {
 
 using extended = soft_extended;
 
+// a / b with both converted exactly: one step in the software type.
 inline extended int_quotient(int64_t a, int32_t b) {
   return soft_extended::int_quotient(a, b);
 }
@@ -30,10 +31,12 @@ inline extended int_quotient(int64_t a, int32_t b) {
 
 using extended = long double;
 
-// The forms the software type has as free functions, so that code written once calls either.
+// a / b with both converted exactly.
 inline extended int_quotient(int64_t a, int32_t b) {
   return static_cast<extended>(a) / static_cast<extended>(b);
 }
+
+// The forms the software type has as free functions, so that code written once calls either.
 inline extended fabs(extended v) {
   return std::fabs(v);
 }

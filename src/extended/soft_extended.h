@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <utility>
 
 #include "extended/wide_uint.h"
 
@@ -132,7 +131,7 @@ class soft_extended {
   soft_extended& operator/=(soft_extended b) { return *this = *this / b; }
 
   // a + n and a - n with n converted exactly, as the operators give them. A positive normal a
-  // of at most 2^63 (whose last place is a whole number or a fraction of one) with an n that
+  // below 2^63 (whose last place is a whole number or a fraction of one) with an n that
   // aligns to it takes a short path: a - n for 0 <= n <= a is exact, and a + n for
   // 0 <= n < 2^(k+1) (a in [2^k, 2^(k+1))) rounds only when a carry leaves the significand.
   friend soft_extended plus_int(soft_extended a, int32_t n) {
@@ -243,8 +242,9 @@ class soft_extended {
     return from_bits(static_cast<uint16_t>(sign | (sig >> 63)), sig);
   }
 
-  // a + b, or a - b when flip is sign_bit. Inlined at every call site, so that the one branch
-  // left on the data, same signs or not, is predicted per site, where it mostly repeats.
+  // a + b, or a - b when flip is sign_bit. Inlined at every call site, so that its branches
+  // (which operand is larger, exact or not, same signs or not) are predicted per site, where
+  // they mostly repeat from step to step.
   [[gnu::always_inline]] static soft_extended add(soft_extended a, soft_extended b, uint16_t flip) {
     const unsigned ea = a.se_ & max_field, eb = b.se_ & max_field;
     if (!normal_field(ea) || !normal_field(eb)) [[unlikely]]

@@ -118,7 +118,7 @@ class basic_sweep {
   int32_t target_;
   int64_t score_ = 0;
 #if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
-  elapsed_time elapsed_;  // a whole number held as an integer
+  elapsed_time elapsed_;  // in fixed point while exact
 #else
   extended elapsed_ = 0;
 #endif

@@ -140,13 +140,13 @@ inline void basic_sweep<Observer>::partial_skip(const step& s) {
   if (s.below || !s.have_top) return;
   const entry& top = s.top;
   const int64_t needed = wrap_add(wrap_sub(s.top_gain, score_), target_);
-  // With a positive rate, a positive K and 0 < needed <= top_gain = len * rate, the scored part
-  // p = needed / rate lies in [0, len] (both ends representable, so also after rounding), and
-  // the rest r = (len - p) / K is not negative: the candidate cannot beat best_ unless base does.
   // When the top is this segment, with a positive rate and needed > 0, the skip loop's last pass
   // (which left score_, elapsed_ and the top as they are) considered the in-segment candidate
   // base + max(q, 0) with q = needed / rate > 0: the same operations on the same operands as
   // this candidate, so best_ is already at most this c, or was screened off by c >= base.
+  // With a positive rate, a positive K and 0 < needed <= top_gain = len * rate, the scored part
+  // p = needed / rate lies in [0, len] (both ends representable, so also after rounding), and
+  // the rest r = (len - p) / K is not negative: the candidate cannot beat best_ unless base does.
   if constexpr (screens_candidates) {
     if (!s.current_skipped && s.at == 0 && top.rate > 0 && needed > 0) return;
     const bool bounded = top.rate > 0 && speedup_ > 0 && needed > 0 && needed <= s.top_gain;
