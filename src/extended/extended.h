@@ -22,9 +22,19 @@ namespace vesqor {
 
 using extended = soft_extended;
 
+// a / b with both converted exactly: one step in the software type.
+inline extended int_quotient(int64_t a, int32_t b) {
+  return soft_extended::int_quotient(a, b);
+}
+
 #else
 
 using extended = long double;
+
+// a / b with both converted exactly.
+inline extended int_quotient(int64_t a, int32_t b) {
+  return static_cast<extended>(a) / static_cast<extended>(b);
+}
 
 // The forms the software type has as free functions, so that code written once calls either.
 inline extended fabs(extended v) {

@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <utility>
 
 #include "extended/wide_uint.h"
 
@@ -36,10 +35,11 @@ class soft_extended {
   constexpr soft_extended(int32_t v) : soft_extended(static_cast<int64_t>(v)) {}
   constexpr soft_extended(int64_t v) {
     if (v == 0) return;
-    const uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    const uint64_t negative = static_cast<uint64_t>(v) >> 63;
+    const uint64_t m = (static_cast<uint64_t>(v) ^ (0 - negative)) + negative;
     const int n = std::countl_zero(m);
     sig_ = m << n;
-    se_ = static_cast<uint16_t>((v < 0 ? sign_bit : 0) | (bias + 63 - n));
+    se_ = static_cast<uint16_t>(negative << 15 | static_cast<uint64_t>(bias + 63 - n));
   }
 
   // Exact, as the x87 loads a double: a signalling NaN comes out quiet.
@@ -105,8 +105,12 @@ class soft_extended {
     return a.se_ == b.se_ && a.sig_ == b.sig_;
   }
 
-  friend soft_extended operator+(soft_extended a, soft_extended b) { return add(a, b, 0); }
-  friend soft_extended operator-(soft_extended a, soft_extended b) { return add(a, b, sign_bit); }
+  [[gnu::always_inline]] friend soft_extended operator+(soft_extended a, soft_extended b) {
+    return add(a, b, 0);
+  }
+  [[gnu::always_inline]] friend soft_extended operator-(soft_extended a, soft_extended b) {
+    return add(a, b, sign_bit);
+  }
   friend soft_extended operator*(soft_extended a, soft_extended b) {
     const unsigned ea = a.se_ & max_field, eb = b.se_ & max_field;
     if (!normal_field(ea) || !normal_field(eb)) [[unlikely]]
@@ -121,10 +125,45 @@ class soft_extended {
     return div_core((a.se_ ^ b.se_) & sign_bit, static_cast<int>(ea), a.sig_, static_cast<int>(eb),
                     b.sig_);
   }
-  soft_extended& operator+=(soft_extended b) { return *this = *this + b; }
-  soft_extended& operator-=(soft_extended b) { return *this = *this - b; }
+  [[gnu::always_inline]] soft_extended& operator+=(soft_extended b) { return *this = *this + b; }
+  [[gnu::always_inline]] soft_extended& operator-=(soft_extended b) { return *this = *this - b; }
   soft_extended& operator*=(soft_extended b) { return *this = *this * b; }
   soft_extended& operator/=(soft_extended b) { return *this = *this / b; }
+
+  // a + n and a - n with n converted exactly, as the operators give them. A positive normal a
+  // below 2^63 (whose last place is a whole number or a fraction of one) with an n that
+  // aligns to it takes a short path: a - n for 0 <= n <= a is exact, and a + n for
+  // 0 <= n < 2^(k+1) (a in [2^k, 2^(k+1))) rounds only when a carry leaves the significand.
+  friend soft_extended plus_int(soft_extended a, int32_t n) {
+    const unsigned k = static_cast<unsigned>(a.se_) - bias;  // the sign bit set makes it large
+    if (k > 62 || n < 0 || static_cast<uint64_t>(n) >> k > 1) [[unlikely]]
+      return sum_rare(a, n, 0);
+    const uint64_t sum = a.sig_ + (static_cast<uint64_t>(n) << (63 - k));
+    const uint64_t carry = sum < a.sig_;
+    const wide r{sum >> carry | carry << 63, (sum & carry) << 63};
+    return round_pack(0, static_cast<int>(a.se_ + carry), r);
+  }
+  friend soft_extended minus_int(soft_extended a, int32_t n) {
+    const unsigned k = static_cast<unsigned>(a.se_) - bias;
+    if (k > 62 || n < 0 || static_cast<uint64_t>(n) > a.sig_ >> (63 - k)) [[unlikely]]
+      return sum_rare(a, n, sign_bit);
+    const uint64_t diff = a.sig_ - (static_cast<uint64_t>(n) << (63 - k));
+    if (diff == 0) return soft_extended{};  // x - x is +0
+    const int z = std::countl_zero(diff);
+    return from_bits(static_cast<uint16_t>(a.se_ - z), diff << z);
+  }
+
+  // a / b with both converted exactly, as soft_extended(a) / soft_extended(b) gives it.
+  static soft_extended int_quotient(int64_t a, int32_t b) {
+    if (a == 0 || b == 0) [[unlikely]]
+      return soft_extended(a) / soft_extended(b);
+    const uint64_t na = static_cast<uint64_t>(a) >> 63, nb = static_cast<uint32_t>(b) >> 31;
+    const uint64_t ma = (static_cast<uint64_t>(a) ^ (0 - na)) + na;
+    const uint64_t mb = (static_cast<uint64_t>(int64_t{b}) ^ (0 - nb)) + nb;
+    const int za = std::countl_zero(ma), zb = std::countl_zero(mb);
+    return div_core(static_cast<uint16_t>((na ^ nb) << 15), bias + 63 - za, ma << za,
+                    bias + 63 - zb, mb << zb);
+  }
 
   // IEEE comparisons: a NaN is unordered (only != holds), -0 == +0.
   friend bool operator==(soft_extended a, soft_extended b) {
@@ -149,8 +188,15 @@ class soft_extended {
 
   static constexpr bool normal_field(unsigned field) { return field - 1 < max_field - 1u; }
 
+  // Selected by arithmetic, not branches: the sweep's comparisons follow the data.
   static constexpr bool positive_less(soft_extended a, soft_extended b) {
-    return a.se_ < b.se_ || (a.se_ == b.se_ && a.sig_ < b.sig_);
+    return magnitude_less(a.se_, a.sig_, b.se_, b.sig_);
+  }
+  // (ea, ma) before (eb, mb), exponent first, as one 128-bit key; the exponents are at least
+  // -64 (those of normalised subnormals are below 1).
+  static constexpr bool magnitude_less(int ea, uint64_t ma, int eb, uint64_t mb) {
+    return extended_detail::less_wide(wide{static_cast<uint64_t>(int64_t{ea} + 64), ma},
+                                      wide{static_cast<uint64_t>(int64_t{eb} + 64), mb});
   }
 
   // a < b for operands that are not NaN: by sign, then by exponent field and significand, which
@@ -176,8 +222,7 @@ class soft_extended {
   // The value sign * r * 2^(e - bias - 127), r with its top bit set, rounded once to the format.
   static soft_extended round_pack(uint16_t sign, int e, wide r) {
     if (static_cast<unsigned>(e) - 1 < max_field - 1u) [[likely]] {
-      // Round to nearest even: up when the rest exceeds half, or is half and the kept part odd.
-      uint64_t sig = r.hi + ((r.lo > integer_bit) | ((r.lo == integer_bit) & r.hi));
+      uint64_t sig = extended_detail::round_half_even(r);
       if (sig == 0) [[unlikely]] {  // 2^64: the significand becomes 2^63, one binade up
         sig = integer_bit;
         ++e;  // from field 32766 to 32767 with significand 2^63: the infinity
@@ -197,14 +242,21 @@ class soft_extended {
     return from_bits(static_cast<uint16_t>(sign | (sig >> 63)), sig);
   }
 
-  // a + b, or a - b when flip is sign_bit.
-  static soft_extended add(soft_extended a, soft_extended b, uint16_t flip) {
+  // a + b, or a - b when flip is sign_bit. Inlined at every call site, so that its branches
+  // (which operand is larger, exact or not, same signs or not) are predicted per site, where
+  // they mostly repeat from step to step.
+  [[gnu::always_inline]] static soft_extended add(soft_extended a, soft_extended b, uint16_t flip) {
     const unsigned ea = a.se_ & max_field, eb = b.se_ & max_field;
     if (!normal_field(ea) || !normal_field(eb)) [[unlikely]]
       return add_rare(a, b, flip);
     const uint16_t sa = a.se_ & sign_bit, sb = (b.se_ ^ flip) & sign_bit;
-    soft_extended exact;
-    if (ea >= eb && exact_sum(sa, ea, a.sig_, sb, ea - eb, b.sig_, exact)) return exact;
+    if (ea >= eb) {  // a is the larger magnitude, unless the exponents are equal
+      const unsigned d = ea - eb;
+      soft_extended exact;
+      if (exact_sum(sa, ea, a.sig_, sb, d, b.sig_, exact)) return exact;
+      if (sa == sb) return add_magnitudes(sa, static_cast<int>(ea), a.sig_, b.sig_, d);
+      if (d != 0) return subtract_magnitudes(sa, static_cast<int>(ea), a.sig_, b.sig_, d);
+    }
     return add_core(sa, static_cast<int>(ea), a.sig_, sb, static_cast<int>(eb), b.sig_);
   }
 
@@ -228,19 +280,19 @@ class soft_extended {
     return true;
   }
 
-  // Sum of two finite nonzero values with significands normalised (top bit set). Branches rather
-  // than selects: in a sweep the operands' order, signs and distance repeat from step to step.
-  static soft_extended add_core(uint16_t sa, int ea, uint64_t ma, uint16_t sb, int eb,
-                                uint64_t mb) {
-    if (ea < eb) {
-      std::swap(sa, sb);
-      std::swap(ea, eb);
-      std::swap(ma, mb);
-    }
-    const unsigned d = static_cast<unsigned>(ea - eb);
-    if (sa == sb) return add_magnitudes(sa, ea, ma, mb, d);
-    if (d >= 2) return subtract_far(sa, ea, ma, mb, d);
-    return subtract_near(sa, ea, ma, sb, mb, d);
+  // Sum of two finite nonzero values with significands normalised (top bit set). The larger
+  // magnitude, the distance and the carry or cancellation are selected by arithmetic rather than
+  // branches: in a sweep they follow the data from step to step.
+  [[gnu::always_inline]] static soft_extended add_core(uint16_t sa, int ea, uint64_t ma,
+                                                       uint16_t sb, int eb, uint64_t mb) {
+    const int swap = -static_cast<int>(magnitude_less(ea, ma, eb, mb));  // all ones or 0
+    const int ex = (ea ^ eb) & swap;
+    const int e = ea ^ ex;
+    const auto d = static_cast<unsigned>(e - (eb ^ ex));
+    const uint64_t mx = (ma ^ mb) & static_cast<uint64_t>(static_cast<int64_t>(swap));
+    const auto s = static_cast<uint16_t>(sa ^ ((sa ^ sb) & swap));
+    if (sa == sb) return add_magnitudes(s, e, ma ^ mx, mb ^ mx, d);
+    return subtract_magnitudes(s, e, ma ^ mx, mb ^ mx, d);
   }
 
   // mb * 2^64 shifted right by d, exactly for d <= 64; past that it stays below a quarter of
@@ -252,41 +304,27 @@ class soft_extended {
     return extended_detail::align_right(mb, d < 66 ? d : 66);
   }
 
-  // (ma + mb * 2^-d) * 2^(e - bias - 63), d >= 0.
-  static soft_extended add_magnitudes(uint16_t s, int e, uint64_t ma, uint64_t mb, unsigned d) {
+  // (ma + mb * 2^-d) * 2^(e - bias - 63), d >= 0. A carry out shifts the sum one bit right, the
+  // bit shifted out kept as sticky.
+  [[gnu::always_inline]] static soft_extended add_magnitudes(uint16_t s, int e, uint64_t ma,
+                                                             uint64_t mb, unsigned d) {
     const wide w = aligned(mb, d);
-    uint64_t hi = ma + w.hi, lo = w.lo;
-    if (hi < ma) {  // a carry out: one bit right, the bit shifted out kept as sticky
-      lo = hi << 63 | lo >> 1 | (lo & 1);
-      hi = hi >> 1 | integer_bit;
-      ++e;
-    }
-    return round_pack(s, e, wide{hi, lo});
+    const uint64_t sum = ma + w.hi;
+    const uint64_t carry = sum < ma;
+    const uint64_t hi = sum >> carry | carry << 63;
+    const uint64_t lo = (sum << 63 & (0 - carry)) | w.lo >> carry | (w.lo & carry);
+    return round_pack(s, e + static_cast<int>(carry), wide{hi, lo});
   }
 
-  // (ma - mb * 2^-d) * 2^(e - bias - 63), d >= 2: the difference exceeds 2^126 (in units of
-  // 2^-64 of ma's last place), so at most one bit cancels.
-  static soft_extended subtract_far(uint16_t s, int e, uint64_t ma, uint64_t mb, unsigned d) {
-    const wide w = aligned(mb, d);
-    uint64_t hi = ma - w.hi - (w.lo != 0), lo = 0 - w.lo;
-    if ((hi & integer_bit) == 0) {
-      hi = hi << 1 | lo >> 63;
-      lo <<= 1;
-      --e;
-    }
-    return round_pack(s, e, wide{hi, lo});
-  }
-
-  // The difference of operands at most one binade apart: exact in 128 bits, any number of bits
-  // may cancel, and with equal exponents either may be larger.
-  static soft_extended subtract_near(uint16_t sa, int e, uint64_t ma, uint16_t sb, uint64_t mb,
-                                     unsigned d) {
-    const wide big{ma, 0}, small = aligned(mb, d);
-    if (d == 0 && ma < mb) return subtract_near(sb, e, mb, sa, ma, 0);
-    const wide r = extended_detail::sub_wide(big, small);
+  // (ma - mb * 2^-d) * 2^(e - bias - 63) for ma * 2^64 >= mb * 2^(64 - d): exact in 128 bits
+  // for d <= 64 (any number of bits may cancel then, at most one for d >= 2); further apart the
+  // sticky bit keeps the rounding as the exact difference's.
+  [[gnu::always_inline]] static soft_extended subtract_magnitudes(uint16_t s, int e, uint64_t ma,
+                                                                  uint64_t mb, unsigned d) {
+    const wide r = extended_detail::sub_wide(wide{ma, 0}, aligned(mb, d));
     if ((r.hi | r.lo) == 0) return soft_extended{};  // x - x is +0
     const unsigned n = extended_detail::leading_zeros(r);
-    return round_pack(sa, e - static_cast<int>(n), extended_detail::shift_left(r, n));
+    return round_pack(s, e - static_cast<int>(n), extended_detail::shift_left(r, n));
   }
 
   static soft_extended mul_core(uint16_t sign, int ea, uint64_t ma, int eb, uint64_t mb) {
@@ -342,6 +380,11 @@ class soft_extended {
   }
   static constexpr bool is_zero(soft_extended a) {
     return (a.se_ & max_field) == 0 && a.sig_ == 0;
+  }
+
+  // a + n, or a - n when flip is sign_bit, by the general sum.
+  [[gnu::noinline]] static soft_extended sum_rare(soft_extended a, int32_t n, uint16_t flip) {
+    return add(a, soft_extended(n), flip);
   }
 
   [[gnu::noinline]] static soft_extended add_rare(soft_extended a, soft_extended b, uint16_t flip) {

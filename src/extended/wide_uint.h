@@ -74,6 +74,27 @@ inline uint64_t div_128_64(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& rem) 
 #endif
 }
 
+// r.hi rounded to nearest even by r.lo, the bits below it (up when they exceed half, or are
+// half and r.hi is odd): up exactly when r.lo + (r.hi & 1) > 2^63, that is when adding
+// (r.hi & 1) + 2^63 - 1 to r carries into the top word. 0 when r.hi is all ones and rounds up.
+constexpr uint64_t round_half_even(wide r) {
+#ifdef VESQOR_EXTENDED_INT128
+  return static_cast<uint64_t>((to_u128(r) + (r.hi & 1) + ((uint64_t{1} << 63) - 1)) >> 64);
+#else
+  const uint64_t t = r.lo + (r.hi & 1);
+  return r.hi + (t < r.lo) + (t + ((uint64_t{1} << 63) - 1) < t);
+#endif
+}
+
+// a < b, without a branch.
+constexpr bool less_wide(wide a, wide b) {
+#ifdef VESQOR_EXTENDED_INT128
+  return to_u128(a) < to_u128(b);
+#else
+  return (a.hi < b.hi) | ((a.hi == b.hi) & (a.lo < b.lo));
+#endif
+}
+
 // a - b for a >= b.
 constexpr wide sub_wide(wide a, wide b) {
 #ifdef VESQOR_EXTENDED_INT128

@@ -27,9 +27,11 @@ inline int64_t small_floor(soft_extended v) {
 // value and rounding to nearest is monotone, so base >= fb + 1 > best. Everything else (either
 // value negative, 2^62 or above, infinite or NaN, or the integers too close) answers true and
 // leaves the decision to the extended comparison.
-inline bool may_undercut(soft_extended best, soft_extended elapsed, int32_t len) {
-  const int64_t fb = small_floor(best), fe = small_floor(elapsed);
+inline bool may_undercut_floors(int64_t fb, int64_t fe, int32_t len) {
   return fb < 0 || fe < 0 || fe - len <= fb;
+}
+inline bool may_undercut(soft_extended best, soft_extended elapsed, int32_t len) {
+  return may_undercut_floors(small_floor(best), small_floor(elapsed), len);
 }
 
 #else

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "extended/extended.h"
+#include "solver/elapsed_time.h"
 #include "solver/rate_heap.h"
 #include "solver/speedup_quotients.h"
 
@@ -116,7 +117,11 @@ class basic_sweep {
   int32_t speedup_;
   int32_t target_;
   int64_t score_ = 0;
+#if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
+  elapsed_time elapsed_;  // in fixed point while exact
+#else
   extended elapsed_ = 0;
+#endif
   extended best_ = best_unset;
   uint32_t seq_ = 0;
   bool finished_ = false;

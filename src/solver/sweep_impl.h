@@ -37,9 +37,14 @@ inline void basic_sweep<Observer>::settle(step& s) {
   if (speedup_ == 1 && stop_at_speedup_one(s)) return;
   score_ = wrap_add(score_, gain(s.len, s.rate));
   s.at = heap_.push(Observer::make_entry(s.rate, s.len, s.seq));
-  elapsed_ += static_cast<extended>(s.len);
+  elapsed_ += s.len;
   skip_loop(s);
-  partial_skip(s);
+  // The software build tests here what makes partial_skip return at once, sparing the call.
+  if constexpr (screens_candidates) {
+    if (!s.below && s.have_top) partial_skip(s);
+  } else {
+    partial_skip(s);
+  }
   // When the score reaches the target the loop ended on a top it did not pop (an empty heap
   // scores 0 < T): s.top is the heap's top.
   if constexpr (requires(const step_end& e) { observer_.settled(e); }) {
@@ -57,7 +62,7 @@ inline bool basic_sweep<Observer>::stop_at_speedup_one(const step& s) {
   using sweep_detail::ld;
   if (wrap_add(score_, gain(s.len, s.rate)) < int64_t{target_}) return false;
   const int64_t missing = wrap_sub(target_, score_);
-  const ld done = elapsed_ + static_cast<ld>(missing) / static_cast<ld>(s.rate);
+  const ld done = elapsed_ + int_quotient(missing, s.rate);
   best_ = sweep_detail::or_no_answer(done);
   finished_ = true;
   observer_.stopped(speedup_stop{s.seq, elapsed_, missing, s.rate, best_});
@@ -86,10 +91,14 @@ inline void basic_sweep<Observer>::skip_loop(step& s) {
     s.below = lesss_int(score_, target_);
     if (!s.below && s.rate != 0 && !s.current_skipped &&
         (!screens_candidates || may_undercut(best_, elapsed_, s.len))) {
-      const ld base = elapsed_ - static_cast<ld>(s.len);
+      const ld base = elapsed_ - s.len;
       if (best_ > base) {
         const int64_t missing = wrap_add(wrap_sub(gain(s.len, s.rate), score_), target_);
+#if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
+        const ld q = int_quotient(missing, s.rate);
+#else  // the same quotient; written out, the x87 build's code stays as it was tuned
         const ld q = static_cast<ld>(missing) / static_cast<ld>(s.rate);
+#endif
         const ld c = base + (q > 0 ? q : 0);
         if (best_ > c) {
           best_ = c;
@@ -107,7 +116,7 @@ inline void basic_sweep<Observer>::skip_loop(step& s) {
     s.have_top = true;
     if (wrap_sub(score_, s.top_gain) < int64_t{target_}) return;
 #if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
-    elapsed_ = (elapsed_ - static_cast<ld>(s.top.len)) + passed_.of(s.top.len);
+    elapsed_.pass(s.top.len, passed_.of(s.top.len));
 #else
     elapsed_ = (elapsed_ - static_cast<ld>(s.top.len)) +
                static_cast<ld>(s.top.len) / static_cast<ld>(speedup_);
@@ -131,19 +140,28 @@ inline void basic_sweep<Observer>::partial_skip(const step& s) {
   if (s.below || !s.have_top) return;
   const entry& top = s.top;
   const int64_t needed = wrap_add(wrap_sub(s.top_gain, score_), target_);
+  // When the top is this segment, with a positive rate and needed > 0, the skip loop's last pass
+  // (which left score_, elapsed_ and the top as they are) considered the in-segment candidate
+  // base + max(q, 0) with q = needed / rate > 0: the same operations on the same operands as
+  // this candidate, so best_ is already at most this c, or was screened off by c >= base.
   // With a positive rate, a positive K and 0 < needed <= top_gain = len * rate, the scored part
   // p = needed / rate lies in [0, len] (both ends representable, so also after rounding), and
   // the rest r = (len - p) / K is not negative: the candidate cannot beat best_ unless base does.
   if constexpr (screens_candidates) {
+    if (!s.current_skipped && s.at == 0 && top.rate > 0 && needed > 0) return;
     const bool bounded = top.rate > 0 && speedup_ > 0 && needed > 0 && needed <= s.top_gain;
     if (bounded && !may_undercut(best_, elapsed_, top.len)) return;
   }
-  const ld base = elapsed_ - static_cast<ld>(top.len);
+  const ld base = elapsed_ - top.len;
   const bool bounded = top.rate > 0 && speedup_ > 0 && needed > 0 && needed <= s.top_gain;
   if (bounded && !(best_ > base)) return;
-  const ld scored = static_cast<ld>(needed) / static_cast<ld>(top.rate);
+  const ld scored = int_quotient(needed, top.rate);
   const ld x = base + scored;
   const bool is_current = !s.current_skipped && s.at == 0;
+  // Bounded, the rest passed at speed K is not negative, so c >= x: x alone may settle it.
+  if constexpr (screens_candidates) {
+    if (bounded && !(best_ > x)) return;
+  }
   const ld c = is_current ? x : x + (static_cast<ld>(top.len) - scored) / static_cast<ld>(speedup_);
   if (best_ > c) {
     best_ = c;

@@ -63,6 +63,31 @@ inline std::string check_pair(soft_extended a, soft_extended b) {
   return fault;
 }
 
+// a + n and a - n with a 32-bit integer n (plus_int, minus_int) against the x87's sum and
+// difference with n loaded exactly.
+inline std::string check_int_pair(soft_extended a, int32_t n) {
+  std::string fault;
+  const auto same = [&](const char* op, soft_extended soft, soft_extended hard) {
+    if (fault.empty() && !same_bits(soft, hard)) {
+      fault = hex(a) + " " + op + " " + std::to_string(n) + ": soft " + hex(soft) + ", x87 " +
+              hex(hard);
+    }
+  };
+  same("+ int", plus_int(a, n), add(a, from_int32(n)));
+  same("- int", minus_int(a, n), sub(a, from_int32(n)));
+  return fault;
+}
+
+// a / b with a 64-bit a and a 32-bit b (int_quotient) against the x87's quotient of the two
+// loaded exactly.
+inline std::string check_int_quotient(int64_t a, int32_t b) {
+  const soft_extended soft = soft_extended::int_quotient(a, b);
+  const soft_extended hard = div(from_int64(a), from_int32(b));
+  if (same_bits(soft, hard)) return "";
+  return std::to_string(a) + " / " + std::to_string(b) + ": soft " + hex(soft) + ", x87 " +
+         hex(hard);
+}
+
 // The conversions into the format, from the 64 bits of b.
 inline std::string check_conversions(uint64_t bits) {
   std::string fault;

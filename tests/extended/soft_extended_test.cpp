@@ -80,9 +80,9 @@ TEST(SoftExtended, DivisionByPowersOfTwoMatchesTheX87) {
   EXPECT_EQ(t.faults, 0u) << "of " << t.pairs << " pairs; first: " << t.first;
 }
 
-// Sums and differences whose smaller operand aligns without losing a bit, which take a path of
-// their own when the result needs no rounding: carries out of the significand, differences that
-// cancel down to the smallest normal and below it, to zero, and distances 0 to 64.
+// Sums and differences whose smaller operand aligns without losing a bit, so that only a carry
+// can round: carries out of the significand, differences that cancel down to the smallest normal
+// and below it, to zero, and distances 0 to 64.
 TEST(SoftExtended, ExactlyAlignedSumsMatchTheX87) {
   operand_source source(6);
   tally t;
@@ -94,6 +94,75 @@ TEST(SoftExtended, ExactlyAlignedSumsMatchTheX87) {
     uint64_t sig = source.significand() & ~clear;
     if (i % 3 == 0 && d < 64) sig = (a.significand() & ~clear) << d | soft_extended::integer_bit;
     t.add(check_pair(a, source.with_field(fa - d, sig)));
+  }
+  EXPECT_EQ(t.faults, 0u) << "of " << t.pairs << " pairs; first: " << t.first;
+}
+
+// Sums and differences with a 32-bit integer, which take a path of their own for a positive a
+// below 2^63 and an n that aligns to it: n around floor(a) (differences down to zero and just
+// past a), around 2^(k+1) for a in [2^k, 2^(k+1)) (the edge of the short sum), significands of
+// long runs of ones (carries that round, ties to even), and any sign, exponent or n otherwise.
+TEST(SoftExtended, IntegerSumsAndDifferencesMatchTheX87) {
+  operand_source source(7);
+  tally t;
+  for (int i = 0; i < 300000 / share; ++i) {
+    const int k = static_cast<int>(source.bits() % 68) - 2;
+    soft_extended a = source.with_field(soft_extended::bias + k, source.significand());
+    if (i % 8 == 0) a = source.operand();
+    if (i % 8 == 1) a = fabs(a);
+    const uint64_t whole = k < 0 ? 0 : k > 62 ? ~uint64_t{0} : a.significand() >> (63 - k);
+    const uint64_t edge = k < 0 ? 1 : k > 30 ? uint64_t{1} << 31 : uint64_t{2} << k;
+    const auto near = [&](uint64_t v) {
+      const uint64_t m = v > 0x7fffffff ? 0x7fffffff : v;
+      return static_cast<int32_t>(static_cast<int64_t>(m) +
+                                  static_cast<int64_t>(source.bits() % 5) - 2);
+    };
+    int32_t n = 0;
+    switch (i % 4) {
+      case 0:
+        n = near(whole);
+        break;
+      case 1:
+        n = near(edge);
+        break;
+      case 2:
+        n = static_cast<int32_t>(static_cast<uint32_t>(source.bits() >> (source.bits() % 64)));
+        break;
+      default:
+        n = static_cast<int32_t>(source.bits() % 64);
+    }
+    t.add(check_int_pair(a, n));
+  }
+  for (const int32_t n : {0, 1, -1, 2147483647, -2147483647 - 1}) {
+    for (const soft_extended a : {soft_extended(0), -soft_extended(0), soft_extended(1),
+                                  soft_extended(int64_t{1} << 62), soft_extended(1e300)}) {
+      t.add(check_int_pair(a, n));
+    }
+  }
+  EXPECT_EQ(t.faults, 0u) << "of " << t.pairs << " pairs; first: " << t.first;
+}
+
+// Quotients of a 64-bit integer by a 32-bit one, divided in one step: magnitudes from 1 to the
+// ends of both types, either sign, zero over anything and anything over zero, exact quotients
+// (a multiple of b) and divisors that are powers of two.
+TEST(SoftExtended, IntegerQuotientsMatchTheX87) {
+  operand_source source(8);
+  tally t;
+  for (int i = 0; i < 300000 / share; ++i) {
+    auto a = static_cast<int64_t>(source.bits() >> (source.bits() % 64));
+    auto b = static_cast<int32_t>(static_cast<uint32_t>(source.bits() >> (source.bits() % 64)));
+    if (source.bits() % 2 == 0) a = -a;
+    if (i % 8 == 0) b = static_cast<int32_t>(uint32_t{1} << (source.bits() % 32));
+    if (i % 8 == 1)
+      a = static_cast<int64_t>(static_cast<uint64_t>(int64_t{b}) * (source.bits() % 100000));
+    if (i % 64 == 2) a = 0;
+    if (i % 64 == 3) b = 0;
+    t.add(check_int_quotient(a, b));
+  }
+  const int64_t ends64[] = {INT64_MIN, INT64_MAX, INT64_MIN + 1, -1, 1, 0};
+  const int32_t ends32[] = {INT32_MIN, INT32_MAX, -1, 1, 3, 0};
+  for (const int64_t a : ends64) {
+    for (const int32_t b : ends32) t.add(check_int_quotient(a, b));
   }
   EXPECT_EQ(t.faults, 0u) << "of " << t.pairs << " pairs; first: " << t.first;
 }

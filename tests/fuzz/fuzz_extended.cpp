@@ -1,6 +1,7 @@
 // libFuzzer target for soft_extended: the bytes as pairs of 80-bit operands (the second one made
 // near the first by a mode byte: same exponent, at the edge of alignment, or nearly equal), every
-// operation and conversion against the x87; aborts on the first bit that differs.
+// operation, conversion, sum or difference with an integer and quotient of integers against the
+// x87; aborts on the first bit that differs.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint64_t bits = 0;
       std::memcpy(&bits, data + at + 10, 8);
       fault = vesqor::x87::check_conversions(bits);
+      // An integer of the size the operand's own integer part has, or any.
+      const auto n = static_cast<int32_t>(static_cast<uint32_t>(bits >> (data[at + 20] % 64)));
+      if (fault.empty()) fault = vesqor::x87::check_int_pair(a, n);
+      if (fault.empty()) fault = vesqor::x87::check_int_quotient(static_cast<int64_t>(bits), n);
     }
     if (!fault.empty()) fail(fault);
   }
