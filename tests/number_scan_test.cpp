@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "input/int_reader.h"
-#include "input/small_batch.h"
 #include "support/read_walk.h"
 
 namespace vesqor {
@@ -31,35 +30,6 @@ walk file_walk(const std::string& text, const number_scan* scan,
   const walk seen = test::reader_walk(in, steps, by_skip);
   std::fclose(f);
   return seen;
-}
-
-// The small scan over text from its start, scan after scan, as reader_walk gives the numbers read
-// (without the failure at the end), values not small read again from their bytes. Adds to
-// `wrong` each number whose value is small_unknown when it is written with one or two digits
-// and no sign, or the other way round.
-walk small_walk(const std::string& text, small_scan_fn scan, std::string& wrong) {
-  walk seen;
-  const char* pos = text.data();
-  uint8_t values[512];
-  uint16_t ends[512];
-  for (;;) {
-    const char* const from = pos;
-    const size_t n = scan(pos, text.data() + text.size(), values, ends, std::size(values));
-    if (n == 0) return seen;
-    const uint64_t at = static_cast<uint64_t>(from - text.data());
-    const small_batch batch{from, at, values, ends, n};
-    for (size_t i = 0; i < n; ++i) {
-      const uint64_t end = batch.end(i);
-      size_t digits = 0;
-      while (digits < end && is_dec_digit(text[end - 1 - digits])) ++digits;
-      const bool sign =
-          digits < end && (text[end - 1 - digits] == '-' || text[end - 1 - digits] == '+');
-      if ((values[i] == small_unknown) != (digits > 2 || sign)) {
-        wrong += " number ending at " + std::to_string(end);
-      }
-      seen.emplace_back(batch[i], end);
-    }
-  }
 }
 
 // Skips that end early in the text and one that runs over the rest of it to its end or its
@@ -84,7 +54,7 @@ void expect_scans_agree(const std::string& text, const std::string& what) {
     EXPECT_EQ(test::read_walk(text, &scan), expected) << scan.name << ": " << what;
     if (scan.small_scan == nullptr) continue;
     std::string wrong;
-    const walk small = small_walk(text, scan.small_scan, wrong);
+    const walk small = test::small_walk(text, scan.small_scan, wrong);
     ASSERT_LT(small.size(), expected.size()) << scan.name << ": " << what;
     EXPECT_EQ(small, walk(expected.begin(), expected.begin() + std::ssize(small)))
         << scan.name << " small: " << what;

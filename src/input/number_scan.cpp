@@ -258,13 +258,14 @@ __attribute__((target(VESQOR_AVX512_TARGET))) size_t small_scan_avx512(
   while (end - p >= 72 && room - n >= 64 && p - base <= (60 << 10)) {
     const byte_masks m = classify_avx512(p);
     const auto [lasts, bad] = scan_detail::number_ends(p, m);
-    // Byte i - 1, i - 2 a digit, a sign.
-    const uint64_t d1 = (m.digit << 1) | (digit_before >> 63);
-    const uint64_t d2 = (m.digit << 2) | (digit_before >> 62);
-    const uint64_t s1 = (m.sign << 1) | (sign_before >> 63);
-    const uint64_t s2 = (m.sign << 2) | (sign_before >> 62);
-    const uint64_t tens = lasts & d1;
-    const uint64_t unknown = lasts & ((d1 & (d2 | s2)) | (~d1 & s1));
+    // Bit i: byte i - 1 (back) or i - 2 (back_two) is a digit, a sign.
+    const uint64_t digit_back = (m.digit << 1) | (digit_before >> 63);
+    const uint64_t digit_back_two = (m.digit << 2) | (digit_before >> 62);
+    const uint64_t sign_back = (m.sign << 1) | (sign_before >> 63);
+    const uint64_t sign_back_two = (m.sign << 2) | (sign_before >> 62);
+    const uint64_t tens = lasts & digit_back;
+    const uint64_t unknown =
+        lasts & ((digit_back & (digit_back_two | sign_back_two)) | (~digit_back & sign_back));
     const __m512i x = _mm512_loadu_si512(p);
     const __m512i ten_digits = _mm512_maskz_sub_epi8(
         tens, _mm512_permutex2var_epi8(x, back_one, before), _mm512_set1_epi8('0'));

@@ -1,10 +1,12 @@
 // libFuzzer target for the number scans: any bytes read by every fast scan this processor runs
 // and by the byte-by-byte reader, with reads and with skips of counts taken from the bytes
-// themselves, and walked as test cases by vesqor-split against the solver's reading; aborts on
-// any difference in values, offsets, the point of failure or the cuts.
+// themselves, scanned by each small scan, and walked as test cases by vesqor-split against the
+// solver's reading; aborts on any difference in values, offsets, the point of failure or the cuts.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vesqor::test::read_walk(text, &scan, steps) != skipped ||
         vesqor::test::walk_cuts(in, size, max_segments) != cuts) {
       std::fprintf(stderr, "scan %s differs from the byte-by-byte read\n", scan.name);
+      std::abort();
+    }
+    if (scan.small_scan == nullptr) continue;
+    std::string wrong;
+    const auto small = vesqor::test::small_walk(text, scan.small_scan, wrong);
+    if (!wrong.empty() || small.size() >= expected.size() ||
+        !std::equal(small.begin(), small.end(), expected.begin())) {
+      std::fprintf(stderr, "small scan of %s differs from the byte-by-byte read:%s\n", scan.name,
+                   wrong.c_str());
       std::abort();
     }
   }

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "input/int_reader.h"
 #include "input/number_scan.h"
+#include "input/small_batch.h"
 
 namespace vesqor::test {
 
@@ -44,6 +47,35 @@ inline std::vector<std::pair<int64_t, uint64_t>> read_walk(std::string_view text
                                                            bool by_skip = true) {
   int_reader in(text.data(), text.size(), scan);
   return reader_walk(in, steps, by_skip);
+}
+
+// A small scan over text from its start, scan after scan, as reader_walk gives the numbers read
+// (without the failure at the end), values not small read again from their bytes. Adds to
+// `wrong` each number whose value is small_unknown when it is written with one or two digits
+// and no sign, or the other way round.
+inline std::vector<std::pair<int64_t, uint64_t>> small_walk(std::string_view text,
+                                                            small_scan_fn scan,
+                                                            std::string& wrong) {
+  std::vector<std::pair<int64_t, uint64_t>> seen;
+  const char* pos = text.data();
+  uint8_t values[512];
+  uint16_t ends[512];
+  for (;;) {
+    const char* const from = pos;
+    const size_t n = scan(pos, text.data() + text.size(), values, ends, std::size(values));
+    if (n == 0) return seen;
+    const small_batch batch{from, static_cast<uint64_t>(from - text.data()), values, ends, n};
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t end = batch.end(i);
+      size_t digits = 0;
+      while (digits < end && is_dec_digit(text[end - 1 - digits])) ++digits;
+      const char before = digits < end ? text[end - 1 - digits] : ' ';
+      if ((values[i] == small_unknown) != (digits > 2 || before == '-' || before == '+')) {
+        wrong += " number ending at " + std::to_string(end);
+      }
+      seen.emplace_back(batch[i], end);
+    }
+  }
 }
 
 }  // namespace vesqor::test
