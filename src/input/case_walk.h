@@ -103,8 +103,7 @@ class case_walk {
   // to the numbers they hold. False when the walk has ended: taken is then where it ended.
   template <class Batch>
   bool whole_steps(const Batch& batch, size_t& taken) {
-    // A copy the listener cannot be thought to change, so that it stays in registers.
-    walk_state s = state_;
+    walk_state& s = state_;
     size_t at = 0;
     bool more = true;
     while (batch.size() - at >= 3) {
@@ -129,7 +128,6 @@ class case_walk {
       s.items_left = item ? s.items_left - 1 : count;
       step_done(s, batch.end(at - 1), 0);
     }
-    state_ = s;
     taken = at;
     return more;
   }
