@@ -1,32 +1,39 @@
-// The serial part of vesqor -j: the test-case walk over a file with the chunk cuts the threaded
-// run makes, nothing solved. Prints how many chunks it cut. O(bytes) time, O(1) memory besides
-// the reader's buffer.
+// The serial part of vesqor -j: the test-case walk over a file in the windows and with the chunk
+// cuts the threaded run makes, nothing solved. Prints how many chunks it cut. O(bytes) time, O(1)
+// memory besides the window.
 //
 // Usage: vesqor-walk-only FILE
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 
-#include "input/case_walk.h"
-#include "parallel/run_chunks.h"
+#include "parallel/chunk_producer.h"
 #include "solver/heap_limit.h"
 
 namespace {
 
-// Cuts as the threaded run's feeder does, counting the chunks instead of handing them over.
-struct listener {
-  vesqor::chunking sizes;
-  uint64_t from = 0, chunks = 0, large_cases = 0;
-  bool due(uint64_t end) const { return end - from >= sizes.chunk_bytes; }
-  bool cut(uint64_t end) {
-    ++chunks;
-    from = end;
+// Counts the chunks a pool would be given.
+struct counting_pool {
+  struct produced {
+    std::optional<vesqor::chunk> own;
+    bool more = true;
+  };
+  uint64_t given = 0, large_cases = 0;
+  int error = 0;
+  bool give(const vesqor::chunk& c, bool = false) {
+    ++given;
+    large_cases += c.one_case;
+    if (error == 0) error = c.end_error != 0 ? c.end_error : c.walk_error;
     return true;
   }
-  void large(uint64_t) { ++large_cases; }
+  void release(const std::function<void(vesqor::chunk&)>&) {}
 };
 
 }  // namespace
@@ -41,18 +48,23 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  listener l;
-  int in_error = 0;
-  {
-    vesqor::int_reader in(fd, 0, UINT64_MAX, 0);
-    vesqor::case_walk<listener>(in, vesqor::default_max_segments(), l, l.sizes.large_bytes).run();
-    in_error = in.error();
+  const vesqor::chunking sizes;
+  std::unique_ptr<char[]> buffer(
+      new char[std::max(sizes.window_bytes(), vesqor::int_reader::buffer_size)]);
+  counting_pool pool;
+  vesqor::chunk_producer<counting_pool> producer(fd, pool, vesqor::default_max_segments(), sizes);
+  uint64_t own = 0;
+  for (bool more = true; more;) {
+    const counting_pool::produced p = producer.next(buffer.get());
+    own += p.own.has_value();
+    more = p.more;
   }
   ::close(fd);
-  if (in_error != 0) {
-    std::fprintf(stderr, "%s: cannot read: %s\n", argv[1], std::strerror(in_error));
+  if (pool.error != 0) {
+    std::fprintf(stderr, "%s: cannot read: %s\n", argv[1], std::strerror(pool.error));
     return 1;
   }
-  std::printf("%" PRIu64 " chunks, %" PRIu64 " large test cases\n", l.chunks + 1, l.large_cases);
+  std::printf("%" PRIu64 " chunks, %" PRIu64 " large test cases\n", own + pool.given,
+              pool.large_cases);
   return 0;
 }

@@ -110,7 +110,7 @@ struct recording_pool {
     bool held;
   };
   std::vector<given> chunks;
-  bool submit(chunk c, bool held = false) {
+  bool give(chunk c, bool held = false) {
     chunks.push_back({c, held});
     return true;
   }
@@ -162,25 +162,29 @@ TEST(Parallel, ReadErrorAroundALargeTestCase) {
 TEST(Parallel, PoolDeliversInOrderAndStops) {
   std::vector<int> delivered;
   std::atomic<int> solved{0};
-  {
-    ordered_pool<int, int> pool(
-        4, 6,
-        [&](unsigned, const int& job, int& result) {
-          // Later jobs often finish first.
-          std::this_thread::sleep_for(std::chrono::microseconds((job * 7919) % 300));
-          result = job * 2;
-          ++solved;
-        },
-        [&](int& result, const int& job) {
-          EXPECT_EQ(result, job * 2);
-          delivered.push_back(job);
-          return job != 150;
-        });
-    int given = 0;
-    while (given < 300 && pool.submit(given)) ++given;
-    pool.finish();
-    EXPECT_LT(given, 300) << "submit went on after delivery stopped";
-  }
+  int made = 0;
+  using pool_type = ordered_pool<int, int>;
+  pool_type pool(
+      6,
+      [&](unsigned, const int& job, int& result) {
+        // Later jobs often finish first.
+        std::this_thread::sleep_for(std::chrono::microseconds((job * 7919) % 300));
+        result = job * 2;
+        ++solved;
+      },
+      [&](int& result, const int& job) {
+        EXPECT_EQ(result, job * 2);
+        delivered.push_back(job);
+        return job != 150;
+      });
+  // Every third job is given for any worker, the others kept by the worker that made them.
+  pool.run(4, [&](unsigned) -> pool_type::produced {
+    const int job = made++;
+    if (job % 3 != 0) return {job, made < 300};
+    EXPECT_TRUE(pool.give(job) || job > 150);
+    return {{}, made < 300};
+  });
+  EXPECT_LT(made, 300) << "jobs were made after delivery stopped";
   ASSERT_EQ(delivered.size(), 151u);
   for (int i = 0; i <= 150; ++i) EXPECT_EQ(delivered[static_cast<size_t>(i)], i);
 }

@@ -38,7 +38,9 @@ class case_walk {
   // as its counts or its bytes so far show it (items count at least 4 bytes, segments 6).
   case_walk(int_reader& in, uint64_t max_segments, Listener& listener,
             uint64_t large_bytes = UINT64_MAX)
-      : in_(in), listener_(listener), large_(large_bytes), state_{case_size(max_segments)} {}
+      : in_(in), listener_(listener), large_(large_bytes), state_{case_size(max_segments)} {
+    state_.case_start = in.offset();
+  }
 
   void run() {
     while (small_steps() && batch_steps() && one_step()) {
@@ -52,7 +54,7 @@ class case_walk {
     int32_t items_left = 0;  // in the test case being walked; 0 before a header
     bool pending = false;    // a due test case ended at pending_at
     uint64_t pending_at = 0;
-    uint64_t case_start = 0;  // where the test case being walked starts
+    uint64_t case_start = 0;  // where the test case being walked starts (the reader's offset first)
     bool large_told = false;
   };
 

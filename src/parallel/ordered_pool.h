@@ -1,14 +1,16 @@
-// Worker threads that solve jobs in any order and one writer thread that takes their results in
-// the order the jobs were given. O(1) per job besides its work, one lock; tested in
-// tests/parallel_test.cpp, under ThreadSanitizer in CI.
+// Worker threads that make their own jobs, one worker at a time, solve them in any order, and one
+// writer thread that takes their results in the order the jobs were made. O(1) per job besides its
+// work, one lock; tested in tests/parallel_test.cpp, under ThreadSanitizer in CI.
 #pragma once
 
+#include <cassert>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,32 +19,45 @@ namespace vesqor {
 template <class Job, class Result>
 class ordered_pool {
  public:
-  // solve(worker, job, result) runs on worker number `worker` (from 0). deliver(result, job) runs
-  // on the writer thread, job by job in the order they were given, with the job as release() left
-  // it; false delivers nothing more (a failed write, the end of the answers).
+  // What one call of produce made: the job its worker solves next, if any (it then gave no other
+  // job in that call), and whether a later call may make more.
+  struct produced {
+    std::optional<Job> own;
+    bool more = true;
+  };
+  // produce(worker) runs on one worker at a time, outside the lock, when no job waits for a
+  // worker and fewer than max_in_flight are given and not delivered; it may give jobs for any
+  // worker with give(). solve(worker, job, result) runs on worker number `worker` (from 0).
+  // deliver(result, job) runs on the writer thread, job by job in the order they were given,
+  // with the job as release() left it; false delivers nothing more (a failed write, the end of
+  // the answers).
+  using produce_fn = std::function<produced(unsigned)>;
   using solve_fn = std::function<void(unsigned, const Job&, Result&)>;
   using deliver_fn = std::function<bool(Result&, const Job&)>;
 
-  // At most max_in_flight jobs are given and not yet delivered, which bounds the memory of the
-  // results waiting for their turn.
-  ordered_pool(unsigned workers, size_t max_in_flight, solve_fn solve, deliver_fn deliver)
+  ordered_pool(size_t max_in_flight, solve_fn solve, deliver_fn deliver)
       : max_in_flight_(max_in_flight < 1 ? 1 : max_in_flight),
         solve_(std::move(solve)),
-        deliver_(std::move(deliver)) {
-    for (unsigned i = 0; i < (workers < 1 ? 1 : workers); ++i) {
-      workers_.emplace_back([this, i] { work(i); });
-    }
-    writer_ = std::thread([this] { write(); });
-  }
+        deliver_(std::move(deliver)) {}
   ordered_pool(const ordered_pool&) = delete;
   ordered_pool& operator=(const ordered_pool&) = delete;
-  ~ordered_pool() { finish(); }
+  ~ordered_pool() { join(); }
 
-  // Gives a job, waiting while max_in_flight jobs are in flight; false, taking nothing, once
-  // delivery has stopped. A held job's result is not delivered before release().
-  bool submit(Job job, bool held = false) {
-    std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return stopped_ || slots_.size() < max_in_flight_; });
+  // Runs `workers` workers and the writer until produce has made its last job and every job is
+  // delivered, or delivery has stopped.
+  void run(unsigned workers, produce_fn produce) {
+    produce_ = std::move(produce);
+    for (unsigned i = 0; i < (workers < 1 ? 1 : workers); ++i) {
+      threads_.emplace_back([this, i] { work(i); });
+    }
+    threads_.emplace_back([this] { write(); });
+    join();
+  }
+
+  // For produce: gives a job that any worker may take; false, taking nothing, once delivery has
+  // stopped. A held job's result is not delivered before release().
+  bool give(Job job, bool held = false) {
+    std::lock_guard lock(mutex_);
     if (stopped_) return false;
     slots_.push_back(slot{std::move(job), Result{}, false, held});
     work_.notify_one();
@@ -62,20 +77,6 @@ class ordered_pool {
     done_.notify_one();
   }
 
-  // Waits until every job given is delivered (or delivery has stopped) and the threads are done.
-  void finish() {
-    {
-      std::lock_guard lock(mutex_);
-      closed_ = true;
-      work_.notify_all();
-      done_.notify_one();
-    }
-    for (std::thread& t : workers_) {
-      if (t.joinable()) t.join();
-    }
-    if (writer_.joinable()) writer_.join();
-  }
-
  private:
   struct slot {
     Job job;
@@ -84,12 +85,19 @@ class ordered_pool {
     bool held;
   };
 
-  // Takes the next job not started, solves it outside the lock and stores its result.
+  bool waiting() const { return started_ != first_ + slots_.size(); }
+  bool can_produce() const { return !producing_ && !closed_ && slots_.size() < max_in_flight_; }
+
+  // Takes the next job not started, or makes jobs when none waits; solves outside the lock.
   void work(unsigned worker) {
     std::unique_lock lock(mutex_);
     for (;;) {
-      work_.wait(lock, [&] { return stopped_ || started_ < first_ + slots_.size() || closed_; });
-      if (stopped_ || started_ == first_ + slots_.size()) return;
+      work_.wait(lock, [&] { return stopped_ || waiting() || can_produce() || closed_; });
+      if (stopped_) return;
+      if (!waiting()) {
+        if (!can_produce()) return;  // closed, with nothing left to take
+        if (!produce(worker, lock)) continue;
+      }
       const uint64_t number = started_++;
       const Job job = slots_[static_cast<size_t>(number - first_)].job;
       lock.unlock();
@@ -103,6 +111,27 @@ class ordered_pool {
       // Only the first result can be delivered.
       if (number == first_) done_.notify_one();
     }
+  }
+
+  // One call of produce_ outside the lock; true when it made this worker's next job, now the
+  // first one not started.
+  bool produce(unsigned worker, std::unique_lock<std::mutex>& lock) {
+    producing_ = true;
+    lock.unlock();
+    produced p = produce_(worker);
+    lock.lock();
+    producing_ = false;
+    if (!p.more) {
+      closed_ = true;
+      work_.notify_all();
+      done_.notify_one();
+    } else {
+      work_.notify_one();
+    }
+    if (!p.own || stopped_) return false;
+    assert(!waiting());
+    slots_.push_back(slot{std::move(*p.own), Result{}, false, false});
+    return true;
   }
 
   // Delivers the first job's result once it is done and not held, outside the lock.
@@ -123,28 +152,35 @@ class ordered_pool {
       if (!more) {
         stopped_ = true;
         work_.notify_all();
+        return;
       }
-      room_.notify_one();
-      if (stopped_) return;
+      // Room for a worker to make a job.
+      work_.notify_one();
     }
+  }
+
+  void join() {
+    for (std::thread& t : threads_) {
+      if (t.joinable()) t.join();
+    }
+    threads_.clear();
   }
 
   const size_t max_in_flight_;
   const solve_fn solve_;
   const deliver_fn deliver_;
+  produce_fn produce_;
   std::mutex mutex_;
-  // Each thread waits on its own: workers for a job, the writer for the first result, the giver
-  // of jobs for room; stopped_ and closed_ wake them all.
+  // Workers wait for a job or for their turn to make one, the writer for the first result.
   std::condition_variable work_;
   std::condition_variable done_;
-  std::condition_variable room_;
   std::deque<slot> slots_;  // jobs given and not delivered, from job number first_ on
   uint64_t first_ = 0;
-  uint64_t started_ = 0;  // the next job a worker takes
-  bool closed_ = false;   // no more jobs will be given
-  bool stopped_ = false;  // delivery has stopped
-  std::vector<std::thread> workers_;
-  std::thread writer_;
+  uint64_t started_ = 0;    // the next job a worker takes
+  bool producing_ = false;  // a worker is in produce
+  bool closed_ = false;     // produce will make no more jobs
+  bool stopped_ = false;    // delivery has stopped
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace vesqor

@@ -1,0 +1,184 @@
+// How vesqor -j cuts a regular file into chunks of whole test cases: a worker reads a window of
+// the file into its own buffer and walks it for test-case ends, to solve the same bytes; past a
+// large test case or a failed read the walk goes on through one reader. O(bytes) for the walk;
+// tested in tests/parallel_test.cpp.
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+
+#include "input/byte_class.h"
+#include "input/case_walk.h"
+#include "input/int_reader.h"
+#include "input/read_some.h"
+
+namespace vesqor {
+
+// A byte range of whole test cases of the file, [from, to).
+struct chunk {
+  uint64_t from = 0;
+  uint64_t to = UINT64_MAX;      // UINT64_MAX: to the end of the file
+  const char* bytes = nullptr;   // the range's bytes, in the buffer of the worker that found it
+  int end_error = 0;             // the walk's read failed at `to` with this errno: so does the chunk's
+  bool one_case = false;         // a large test case, handed over as it starts: only it is read
+  int walk_error = 0;            // the walk's read failed inside this one test case (with this errno)
+};
+
+// How the file is cut: a worker reads large_bytes from where the next chunk starts and keeps the
+// test cases that end there, up to the first end past chunk_bytes. A test case that does not end
+// within large_bytes goes alone to a worker as soon as that is known, while the walk goes on to its
+// end, so a single huge test case is solved from its start by one thread at one thread's speed.
+struct chunking {
+  uint64_t chunk_bytes = uint64_t{1} << 20;
+  uint64_t large_bytes = uint64_t{1} << 20;
+
+  // The window a worker reads, at least 1 byte and at most 64 MiB.
+  size_t window_bytes() const {
+    return static_cast<size_t>(std::clamp<uint64_t>(large_bytes, 1, uint64_t{64} << 20));
+  }
+};
+
+// Hands the chunks of a walk through one reader to the pool, from offset `from` on: cuts every
+// chunk_bytes or so, and a large test case alone; the walk stops at its first cut.
+template <class Pool>
+class chunk_feeder {
+ public:
+  chunk_feeder(Pool& pool, const chunking& sizes, uint64_t from = 0)
+      : pool_(pool), sizes_(sizes), from_(from) {}
+
+  bool due(uint64_t end) {
+    if (!open_) return end - from_ >= sizes_.chunk_bytes;
+    open_ended_ = true;
+    open_end_ = end;
+    return true;
+  }
+
+  bool cut(uint64_t end) {
+    if (open_) {
+      pool_.release([](chunk&) {});
+      open_ = false;
+    } else {
+      give(chunk{from_, end});
+    }
+    from_ = end;
+    cut_ = true;
+    return false;
+  }
+
+  void large(uint64_t start) {
+    if (start != from_) give(chunk{from_, start});
+    from_ = start;
+    chunk c{start};
+    c.one_case = true;
+    if (!stopped_ && !pool_.give(c, true)) stopped_ = true;
+    open_ = !stopped_;
+    open_ended_ = false;
+  }
+
+  // The last chunk, after the walk has ended; error: the walk's read error (0: none) at offset at.
+  void finish(int error, uint64_t at) {
+    if (open_) {
+      // A read error before the large test case was seen to end, up to the byte after its last
+      // number, falls inside it.
+      const bool failed_inside = error != 0 && !(open_ended_ && at > open_end_);
+      pool_.release([&](chunk& c) { c.walk_error = failed_inside ? error : 0; });
+      if (!open_ended_ || failed_inside) return;
+      from_ = open_end_;
+    }
+    give(chunk{from_, error != 0 ? at : UINT64_MAX, nullptr, error});
+  }
+
+  // Whether the walk stopped at a cut, and the offset where the next chunk starts.
+  bool cut_made() const { return cut_; }
+  uint64_t from() const { return from_; }
+
+ private:
+  void give(const chunk& c) {
+    if (!stopped_ && !pool_.give(c)) stopped_ = true;
+  }
+
+  Pool& pool_;
+  const chunking sizes_;
+  uint64_t from_;            // where the next chunk starts
+  bool open_ = false;        // a large test case is held in the pool until the walk passes it
+  bool open_ended_ = false;  // ... and the walk has seen it end, at open_end_
+  uint64_t open_end_ = 0;
+  bool stopped_ = false;  // the pool delivers nothing more
+  bool cut_ = false;
+};
+
+// The test-case ends of a window, as offsets in it: the last one, and the first past chunk_bytes
+// that a further header follows (0: none).
+struct window_cuts {
+  uint64_t chunk_bytes;
+  uint64_t last_end = 0;
+  uint64_t cut_at = 0;
+
+  bool due(uint64_t end) {
+    last_end = end;
+    return end >= chunk_bytes;
+  }
+  bool cut(uint64_t end) {
+    cut_at = end;
+    return false;
+  }
+  void large(uint64_t) {}
+};
+
+// Makes the pool's jobs, called by one worker at a time with its buffer (at least window_bytes()
+// and int_reader::buffer_size bytes): the chunk that worker then solves from its buffer, or the
+// jobs of a walk through one reader for any worker.
+template <class Pool>
+class chunk_producer {
+ public:
+  chunk_producer(int fd, Pool& pool, uint64_t max_segments, const chunking& sizes)
+      : fd_(fd), pool_(pool), max_segments_(max_segments), sizes_(sizes) {}
+
+  typename Pool::produced next(char* buffer) {
+    const size_t want = sizes_.window_bytes();
+    size_t got = 0;
+    while (got < want) {
+      const ssize_t n = pread_some(fd_, buffer + got, want - got, from_ + got);
+      // A read error is met again by the walk through one reader, where one thread meets it.
+      if (n < 0) return walk_through();
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    const bool at_end = got < want;
+    // Short of the end of the file, only numbers that a byte of whitespace ends are whole.
+    size_t whole = got;
+    while (!at_end && whole != 0 && !is_c_space(buffer[whole - 1])) --whole;
+    int_reader in(buffer, whole);
+    window_cuts cuts{sizes_.chunk_bytes};
+    case_walk<window_cuts>(in, max_segments_, cuts).run();
+    const uint64_t end = cuts.cut_at != 0 ? cuts.cut_at : at_end ? got : cuts.last_end;
+    if (end == 0) return walk_through();
+    const chunk own{from_, from_ + end, buffer};
+    from_ += end;
+    return {own, !(at_end && end == got)};
+  }
+
+ private:
+  // The walk through one reader from from_ to its first cut, or to its end.
+  typename Pool::produced walk_through() {
+    if (!walk_buffer_) walk_buffer_.reset(new char[int_reader::buffer_size]);
+    chunk_feeder<Pool> feeder(pool_, sizes_, from_);
+    int_reader in(fd_, from_, UINT64_MAX, 0, walk_buffer_.get());
+    case_walk<chunk_feeder<Pool>>(in, max_segments_, feeder, sizes_.large_bytes).run();
+    from_ = feeder.from();
+    if (feeder.cut_made()) return {{}, true};
+    feeder.finish(in.error(), in.bytes_read());
+    return {{}, false};
+  }
+
+  const int fd_;
+  Pool& pool_;
+  const uint64_t max_segments_;
+  const chunking sizes_;
+  uint64_t from_ = 0;  // where the next chunk starts
+  std::unique_ptr<char[]> walk_buffer_;
+};
+
+}  // namespace vesqor
