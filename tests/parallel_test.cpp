@@ -79,6 +79,19 @@ TEST(Parallel, SameAnswersAsOneThreadOnRandomFiles) {
   EXPECT_GT(refused, 0u) << "no random file had a refused test case";
 }
 
+// Chunks cut only where a worker's window ends: the test cases whole in it are kept, and a number
+// the window cuts in two is not taken for a shorter one.
+TEST(Parallel, WindowsEndingAnywhere) {
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    const std::string input = reference::random_file(seed);
+    const outcome expected = one_thread(input);
+    for (uint64_t window = 5; window <= 300; window += 7) {
+      ASSERT_EQ(threaded(input, 2, chunking{UINT64_MAX, window}), expected)
+          << "seed " << seed << ", windows of " << window;
+    }
+  }
+}
+
 // Test cases larger than a chunk, first, last and between small ones, cut short and refused.
 TEST(Parallel, LargeTestCasesAloneOnAThread) {
   const std::string small = "1 2 12\n10 2\n2 4 5\n6 8 3\n";

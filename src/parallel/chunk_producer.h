@@ -31,8 +31,8 @@ struct chunk {
 // within large_bytes goes alone to a worker as soon as that is known, while the walk goes on to its
 // end, so a single huge test case is solved from its start by one thread at one thread's speed.
 struct chunking {
-  uint64_t chunk_bytes = uint64_t{1} << 20;
-  uint64_t large_bytes = uint64_t{1} << 20;
+  uint64_t chunk_bytes = uint64_t{512} << 10;
+  uint64_t large_bytes = uint64_t{512} << 10;
 
   // The window a worker reads, at least 1 byte and at most 64 MiB.
   size_t window_bytes() const {
