@@ -78,15 +78,15 @@ std::vector<answer> solve_file(const std::filesystem::path& file);
 // How solve_file reads and solves a file.
 struct file_options {
   // Threads that solve test cases: 1 (the default) solves on the calling thread as above; n > 1
-  // cuts the file into chunks of whole test cases solved on n threads while one more thread
-  // walks the file for test-case ends; 0 takes every processor this process may run on. A file
-  // that is not a regular file (a pipe, a device) is solved on the calling thread.
+  // cuts the file into chunks of whole test cases solved on n threads, each of which in turn reads
+  // and walks the next 512 KiB for test-case ends; 0 takes every processor this process may run
+  // on. A file that is not a regular file (a pipe, a device) is solved on the calling thread.
   unsigned threads = 1;
 };
 
 // solve_file on options.threads threads: the same answers and the same errors (a read error
-// seen by any thread is reported at the test case it fell in). Memory: a few chunks of about 1 MiB
-// per thread besides the heaps of the test cases being solved.
+// seen by any thread is reported at the test case it fell in). Memory: a 512 KiB window and a few
+// chunks' answers per thread besides the heaps of the test cases being solved.
 std::vector<answer> solve_file(const std::filesystem::path& file, const file_options& options);
 
 #if VESQOR_HAS_EXPLAIN

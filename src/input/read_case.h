@@ -31,7 +31,7 @@ concept case_reader = requires(Reader& in, std::span<int32_t> out) {
 
 // One read of three integers; false when any of them cannot be read (the input is exhausted).
 template <case_reader Reader>
-bool read_header(Reader& in, case_header& h) {
+[[gnu::always_inline]] inline bool read_header(Reader& in, case_header& h) {
   int32_t v[3];
   if (in.read(std::span(v)) != 3) return false;
   h = {v[0], v[1], v[2]};

@@ -69,7 +69,8 @@ os.PathLike, or threads is negative; MemoryError when memory runs out.
 
 Cost: one pass through a 256 KiB buffer; time O(S log S) per test case of S
 segments, memory the largest test case's heap plus the list of answers. On
-several threads, each thread's heap and a few 1 MiB chunks per thread.)";
+several threads, each thread's heap, a 512 KiB window and a few chunks'
+answers per thread.)";
 
 inline constexpr const char* explain = R"(explain(items, speedup, target)
 --
