@@ -142,7 +142,8 @@ bool int_reader::refill() {
     // Reads end where the reads of the whole file from its start end, so that a failing disk
     // fails them where it fails those.
     const uint64_t at = bytes_read();
-    got = pread_some(fd_, buffer_, std::min<uint64_t>(buffer_size - at % buffer_size, to_ - at), at);
+    got =
+        pread_some(fd_, buffer_, std::min<uint64_t>(buffer_size - at % buffer_size, to_ - at), at);
   } else {
     errno = end_error_;
     got = end_error_ != 0 ? -1 : 0;

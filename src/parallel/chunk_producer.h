@@ -19,11 +19,11 @@ namespace vesqor {
 // A byte range of whole test cases of the file, [from, to).
 struct chunk {
   uint64_t from = 0;
-  uint64_t to = UINT64_MAX;      // UINT64_MAX: to the end of the file
-  const char* bytes = nullptr;   // the range's bytes, in the buffer of the worker that found it
-  int end_error = 0;             // the walk's read failed at `to` with this errno: so does the chunk's
-  bool one_case = false;         // a large test case, handed over as it starts: only it is read
-  int walk_error = 0;            // the walk's read failed inside this one test case (with this errno)
+  uint64_t to = UINT64_MAX;     // UINT64_MAX: to the end of the file
+  const char* bytes = nullptr;  // the range's bytes, in the buffer of the worker that found it
+  int end_error = 0;      // the walk's read failed at `to` with this errno: so does the chunk's
+  bool one_case = false;  // a large test case, handed over as it starts: only it is read
+  int walk_error = 0;     // the walk's read failed inside this one test case (with this errno)
 };
 
 // How the file is cut: a worker reads large_bytes from where the next chunk starts and keeps the
@@ -134,36 +134,48 @@ template <class Pool>
 class chunk_producer {
  public:
   chunk_producer(int fd, Pool& pool, uint64_t max_segments, const chunking& sizes)
-      : fd_(fd), pool_(pool), max_segments_(max_segments), sizes_(sizes) {}
+      : fd_(fd),
+        pool_(pool),
+        max_segments_(max_segments),
+        sizes_(sizes),
+        walk_buffer_(new char[int_reader::buffer_size]) {}
 
   typename Pool::produced next(char* buffer) {
     const size_t want = sizes_.window_bytes();
-    size_t got = 0;
-    while (got < want) {
-      const ssize_t n = pread_some(fd_, buffer + got, want - got, from_ + got);
-      // A read error is met again by the walk through one reader, where one thread meets it.
-      if (n < 0) return walk_through();
-      if (n == 0) break;
-      got += static_cast<size_t>(n);
-    }
-    const bool at_end = got < want;
+    const ssize_t got = read_window(buffer, want);
+    // A read error is met again by the walk through one reader, where one thread meets it.
+    if (got < 0) return walk_through();
+    const size_t size = static_cast<size_t>(got);
+    const bool at_end = size < want;
     // Short of the end of the file, only numbers that a byte of whitespace ends are whole.
-    size_t whole = got;
+    size_t whole = size;
     while (!at_end && whole != 0 && !is_c_space(buffer[whole - 1])) --whole;
     int_reader in(buffer, whole);
     window_cuts cuts{sizes_.chunk_bytes};
     case_walk<window_cuts>(in, max_segments_, cuts).run();
-    const uint64_t end = cuts.cut_at != 0 ? cuts.cut_at : at_end ? got : cuts.last_end;
+    const uint64_t end = cuts.cut_at != 0 ? cuts.cut_at : at_end ? size : cuts.last_end;
     if (end == 0) return walk_through();
     const chunk own{from_, from_ + end, buffer};
     from_ += end;
-    return {own, !(at_end && end == got)};
+    return {own, !(at_end && end == size)};
   }
 
  private:
+  // Reads up to want bytes from from_ into buffer: how many (fewer only at the end of the file),
+  // or -1 on a read error.
+  ssize_t read_window(char* buffer, size_t want) const {
+    size_t got = 0;
+    while (got < want) {
+      const ssize_t n = pread_some(fd_, buffer + got, want - got, from_ + got);
+      if (n < 0) return -1;
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+  }
+
   // The walk through one reader from from_ to its first cut, or to its end.
   typename Pool::produced walk_through() {
-    if (!walk_buffer_) walk_buffer_.reset(new char[int_reader::buffer_size]);
     chunk_feeder<Pool> feeder(pool_, sizes_, from_);
     int_reader in(fd_, from_, UINT64_MAX, 0, walk_buffer_.get());
     case_walk<chunk_feeder<Pool>>(in, max_segments_, feeder, sizes_.large_bytes).run();
@@ -178,7 +190,7 @@ class chunk_producer {
   const uint64_t max_segments_;
   const chunking sizes_;
   uint64_t from_ = 0;  // where the next chunk starts
-  std::unique_ptr<char[]> walk_buffer_;
+  const std::unique_ptr<char[]> walk_buffer_;
 };
 
 }  // namespace vesqor

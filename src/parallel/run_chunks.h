@@ -57,12 +57,13 @@ void run_chunks(int fd, unsigned threads, uint64_t max_segments, const chunking&
   const size_t buffer_bytes = std::max(sizes.window_bytes(), int_reader::buffer_size);
   std::vector<std::unique_ptr<char[]>> buffers(threads);
   for (auto& b : buffers) b.reset(new char[buffer_bytes]);
-  pool_type pool(2 * size_t{threads} + 1,
-                 [&](unsigned worker, const chunk& c, chunk_answers<Answers>& out) {
-                   prepare(out.answers);
-                   solve_chunk(fd, max_segments, c, buffers[worker].get(), out);
-                 },
-                 deliver);
+  pool_type pool(
+      2 * size_t{threads} + 1,
+      [&](unsigned worker, const chunk& c, chunk_answers<Answers>& out) {
+        prepare(out.answers);
+        solve_chunk(fd, max_segments, c, buffers[worker].get(), out);
+      },
+      deliver);
   chunk_producer<pool_type> producer(fd, pool, max_segments, sizes);
   pool.run(threads, [&](unsigned worker) { return producer.next(buffers[worker].get()); });
 }
