@@ -53,10 +53,11 @@ int main(int argc, char** argv) {
       new char[std::max(sizes.window_bytes(), vesqor::int_reader::buffer_size)]);
   counting_pool pool;
   vesqor::chunk_producer<counting_pool> producer(fd, pool, vesqor::default_max_segments(), sizes);
-  uint64_t own = 0;
+  uint64_t own = 0, guessed = 0;
   for (bool more = true; more;) {
     const counting_pool::produced p = producer.next(buffer.get());
     own += p.own.has_value();
+    guessed += p.own.has_value() && p.own->guessed;
     more = p.more;
   }
   ::close(fd);
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot read: %s\n", argv[1], std::strerror(pool.error));
     return 1;
   }
-  std::printf("%" PRIu64 " chunks, %" PRIu64 " large test cases\n", own + pool.given,
-              pool.large_cases);
+  std::printf("%" PRIu64 " chunks (%" PRIu64 " ending at a guess), %" PRIu64 " large test cases\n",
+              own + pool.given, guessed, pool.large_cases);
   return 0;
 }

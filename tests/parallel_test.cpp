@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +89,48 @@ TEST(Parallel, WindowsEndingAnywhere) {
     for (uint64_t window = 5; window <= 300; window += 7) {
       ASSERT_EQ(threaded(input, 2, chunking{UINT64_MAX, window}), expected)
           << "seed " << seed << ", windows of " << window;
+    }
+  }
+}
+
+// A file of random test cases laid out one header, item or segment per line, where chunk ends are
+// guessed from the lines; with `split`, some segments are split over two lines to mislead the
+// guesses, which the solve must then refute.
+std::string line_laid_file(uint64_t seed, bool split) {
+  std::mt19937_64 random(seed);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); };
+  std::string text;
+  for (int cases = 20 + pick(30); cases != 0; --cases) {
+    const int items = pick(4);
+    text += std::to_string(items) + ' ' + std::to_string(1 + pick(4)) + ' ' +
+            std::to_string(pick(300)) + '\n';
+    for (int i = 0; i < items; ++i) {
+      const int segments = pick(6), length = 10 * segments + pick(10);
+      text += std::to_string(length) + ' ' + std::to_string(segments) + '\n';
+      for (int s = 0; s < segments; ++s) {
+        text += std::to_string(10 * s) + (split && pick(4) == 0 ? '\n' : ' ');
+        text += std::to_string(10 * s + 1 + pick(9)) + ' ' + std::to_string(pick(20)) + '\n';
+      }
+    }
+  }
+  return text;
+}
+
+// Chunk ends guessed from the lines of a window, right, or misled and refuted by the solve: the
+// answers of one thread, also where the file ends cut short or with a bad token.
+TEST(Parallel, GuessedChunkEndsChecked) {
+  for (uint64_t seed = 1; seed <= 30; ++seed) {
+    for (const bool split : {false, true}) {
+      const std::string file = line_laid_file(seed, split);
+      for (const std::string& input : {file, file.substr(0, file.size() * 2 / 3),
+                                       file.substr(0, file.size() / 2) + "x\n" + file}) {
+        const outcome expected = one_thread(input);
+        for (uint64_t window = 8; window <= 400; window += 13) {
+          ASSERT_EQ(threaded(input, static_cast<unsigned>(1 + seed % 3), chunking{UINT64_MAX, window}),
+                    expected)
+              << "seed " << seed << (split ? ", split" : "") << ", windows of " << window;
+        }
+      }
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "input/byte_class.h"
+#include "input/case_start_guess.h"
 #include "input/case_walk.h"
 #include "input/int_reader.h"
 #include "input/read_some.h"
@@ -24,15 +25,20 @@ struct chunk {
   int end_error = 0;      // the walk's read failed at `to` with this errno: so does the chunk's
   bool one_case = false;  // a large test case, handed over as it starts: only it is read
   int walk_error = 0;     // the walk's read failed inside this one test case (with this errno)
+  bool guessed = false;   // `to` is a guessed test-case start, which the chunk's solve checks
 };
 
 // How the file is cut: a worker reads large_bytes from where the next chunk starts and keeps the
 // test cases that end there, up to the first end past chunk_bytes. A test case that does not end
 // within large_bytes goes alone to a worker as soon as that is known, while the walk goes on to its
 // end, so a single huge test case is solved from its start by one thread at one thread's speed.
+//
+// Where the window's lines are laid out one header, item or segment per line, its last test-case
+// start is guessed from them (case_start_guess.h) instead of walked to, when guess_ends is set.
 struct chunking {
   uint64_t chunk_bytes = uint64_t{512} << 10;
   uint64_t large_bytes = uint64_t{512} << 10;
+  bool guess_ends = true;
 
   // The window a worker reads, at least 1 byte and at most 64 MiB.
   size_t window_bytes() const {
@@ -127,17 +133,19 @@ struct window_cuts {
   void large(uint64_t) {}
 };
 
-// Makes the pool's jobs, called by one worker at a time with its buffer (at least window_bytes()
-// and int_reader::buffer_size bytes): the chunk that worker then solves from its buffer, or the
-// jobs of a walk through one reader for any worker.
+// Makes the pool's jobs from offset `from` on (a test-case start), called by one worker at a time
+// with its buffer (at least window_bytes() and int_reader::buffer_size bytes): the chunk that
+// worker then solves from its buffer, or the jobs of a walk through one reader for any worker.
 template <class Pool>
 class chunk_producer {
  public:
-  chunk_producer(int fd, Pool& pool, uint64_t max_segments, const chunking& sizes)
+  chunk_producer(int fd, Pool& pool, uint64_t max_segments, const chunking& sizes,
+                 uint64_t from = 0)
       : fd_(fd),
         pool_(pool),
         max_segments_(max_segments),
         sizes_(sizes),
+        from_(from),
         walk_buffer_(new char[int_reader::buffer_size]) {}
 
   typename Pool::produced next(char* buffer) {
@@ -150,12 +158,11 @@ class chunk_producer {
     // Short of the end of the file, only numbers that a byte of whitespace ends are whole.
     size_t whole = size;
     while (!at_end && whole != 0 && !is_c_space(buffer[whole - 1])) --whole;
-    int_reader in(buffer, whole);
-    window_cuts cuts{sizes_.chunk_bytes};
-    case_walk<window_cuts>(in, max_segments_, cuts).run();
-    const uint64_t end = cuts.cut_at != 0 ? cuts.cut_at : at_end ? size : cuts.last_end;
+    const size_t guess = at_end || !sizes_.guess_ends ? 0 : guess_case_start(buffer, whole);
+    const uint64_t end = guess != 0 ? guess : walk_window(buffer, whole, at_end ? size : 0);
     if (end == 0) return walk_through();
-    const chunk own{from_, from_ + end, buffer};
+    chunk own{from_, from_ + end, buffer};
+    own.guessed = guess != 0;
     from_ += end;
     return {own, !(at_end && end == size)};
   }
@@ -174,6 +181,16 @@ class chunk_producer {
     return static_cast<ssize_t>(got);
   }
 
+  // The end of the chunk the walk finds in the window's first `whole` bytes: the first test-case
+  // end past chunk_bytes that a header follows, else the last one, else `end_of_file` (the
+  // window's size at the end of the file, else 0), or 0 where no test case ends.
+  uint64_t walk_window(const char* buffer, size_t whole, uint64_t end_of_file) const {
+    int_reader in(buffer, whole);
+    window_cuts cuts{sizes_.chunk_bytes};
+    case_walk<window_cuts>(in, max_segments_, cuts).run();
+    return cuts.cut_at != 0 ? cuts.cut_at : end_of_file != 0 ? end_of_file : cuts.last_end;
+  }
+
   // The walk through one reader from from_ to its first cut, or to its end.
   typename Pool::produced walk_through() {
     chunk_feeder<Pool> feeder(pool_, sizes_, from_);
@@ -189,7 +206,7 @@ class chunk_producer {
   Pool& pool_;
   const uint64_t max_segments_;
   const chunking sizes_;
-  uint64_t from_ = 0;  // where the next chunk starts
+  uint64_t from_;  // where the next chunk starts
   const std::unique_ptr<char[]> walk_buffer_;
 };
 
