@@ -126,8 +126,9 @@ TEST(Parallel, GuessedChunkEndsChecked) {
                                        file.substr(0, file.size() / 2) + "x\n" + file}) {
         const outcome expected = one_thread(input);
         for (uint64_t window = 8; window <= 400; window += 13) {
-          ASSERT_EQ(threaded(input, static_cast<unsigned>(1 + seed % 3), chunking{UINT64_MAX, window}),
-                    expected)
+          ASSERT_EQ(
+              threaded(input, static_cast<unsigned>(1 + seed % 3), chunking{UINT64_MAX, window}),
+              expected)
               << "seed " << seed << (split ? ", split" : "") << ", windows of " << window;
         }
       }

@@ -1,7 +1,8 @@
 // How vesqor -j cuts a regular file into chunks of whole test cases: a worker reads a window of
-// the file into its own buffer and walks it for test-case ends, to solve the same bytes; past a
-// large test case or a failed read the walk goes on through one reader. O(bytes) for the walk;
-// tested in tests/parallel_test.cpp.
+// the file into its own buffer and guesses its last test-case start from its lines, or else walks
+// it for test-case ends, to solve the same bytes; past a large test case or a failed read the walk
+// goes on through one reader. O(last lines) for a guess, O(bytes) for the walk; tested in
+// tests/parallel_test.cpp.
 #pragma once
 
 #include <algorithm>
@@ -33,8 +34,9 @@ struct chunk {
 // within large_bytes goes alone to a worker as soon as that is known, while the walk goes on to its
 // end, so a single huge test case is solved from its start by one thread at one thread's speed.
 //
-// Where the window's lines are laid out one header, item or segment per line, its last test-case
-// start is guessed from them (case_start_guess.h) instead of walked to, when guess_ends is set.
+// With guess_ends, a window whose last lines are laid out one header, item or segment per line
+// ends its chunk where they show the last test case starting (case_start_guess.h), unwalked:
+// chunk_bytes bounds walked chunks only. The chunk's solve checks that guess.
 struct chunking {
   uint64_t chunk_bytes = uint64_t{512} << 10;
   uint64_t large_bytes = uint64_t{512} << 10;
@@ -148,6 +150,7 @@ class chunk_producer {
         from_(from),
         walk_buffer_(new char[int_reader::buffer_size]) {}
 
+  // One window's chunk, ending at a guessed test-case start where one is found, else walked.
   typename Pool::produced next(char* buffer) {
     const size_t want = sizes_.window_bytes();
     const ssize_t got = read_window(buffer, want);

@@ -1,6 +1,7 @@
-// The test-case loop on several threads: each worker in turn walks the file for test-case ends
-// (chunk_producer.h) and then solves the chunk it found, while the others solve theirs; the
-// answers come back in input order. O(bytes / threads + walk); tested in tests/parallel_test.cpp.
+// The test-case loop on several threads: each worker in turn reads a window and finds where its
+// chunk ends (chunk_producer.h), then solves the chunk, checking a guessed end, while the others
+// solve theirs; the answers come back in input order. O(bytes / threads + turns); tested in
+// tests/parallel_test.cpp.
 #pragma once
 
 #include <algorithm>
@@ -25,7 +26,7 @@ struct chunk_answers {
   Answers answers;
   run_status status = run_status::done;
   int error = 0;
-  uint64_t bytes_read = 0;  // the offset the chunk's reading reached
+  uint64_t bytes_read = 0;   // the offset the chunk's reading reached
   bool wrong_guess = false;  // the chunk's guessed end is no test-case end: its answers are void
 };
 
