@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Times vesqor on one thread against vesqor -j JOBS, alternately, on three shapes: COPIES files of
-# small test cases joined (about 48 MB each), one test case of 10^6 items and one item of 10^7
-# segments. Prints per shape the medians of wall time, CPU time (user + system) and peak resident
-# memory, the speed-up (median of the per-run ratios), and the walk alone (vesqor-walk-only: the
-# serial part of a threaded run) as a share of one thread's CPU time with the speed-up Amdahl's
-# law allows it on 16 and 64 cores (for the small test cases; a single test case runs on one
-# thread while the walk passes it on another). Checks that both runs write the same vesqor.out.
+# Times vesqor on one thread against vesqor -j JOBS, alternately, on four shapes: COPIES files of
+# small test cases joined (about 48 MB each), the same bytes with every newline a space (no line
+# shows where a test case starts, so every window is walked: cases-flat), one test case of 10^6
+# items and one item of 10^7 segments. Prints per shape the medians of wall time, CPU time (user +
+# system) and peak resident memory, the speed-up (median of the per-run ratios), and the turns
+# alone (vesqor-walk-only: the windows' reads and chunk ends, the serial part of a threaded run)
+# as a share of one thread's CPU time with the speed-up Amdahl's law allows it on 16 and 64 cores
+# (for the small test cases; a single test case runs on one thread while the walk passes it on
+# another). Checks that both runs write the same vesqor.out.
 # Each run writes a new vesqor.out; OVERWRITE=1 in the environment has it replace the last one.
-# By hand, not in CI; minutes, and COPIES x 48 MB of data in a temporary folder.
+# By hand, not in CI; minutes, and COPIES x 96 MB of data in a temporary folder.
 #
 # Usage: bench/jobs_speedup.sh [RUNS [JOBS [COPIES]]]     (defaults: 5, 2, 12)
 set -euo pipefail
@@ -29,6 +31,9 @@ make_input() {  # shape copies
   ln -s ../one/vesqor.in "$work/$1/jobs/vesqor.in"
 }
 make_input cases "$copies"
+mkdir -p "$work/cases-flat/one" "$work/cases-flat/jobs"
+tr '\n' ' ' <"$work/cases/one/vesqor.in" >"$work/cases-flat/one/vesqor.in"
+ln -s ../one/vesqor.in "$work/cases-flat/jobs/vesqor.in"
 make_input items 1
 make_input long 1
 
@@ -48,9 +53,9 @@ measure() {
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $runs runs per shape, alternating; -j $jobs"
-printf '| Shape | Input | vesqor | -j %s | Speed-up | CPU: vesqor, -j %s | Peak RSS: vesqor, -j %s | Walk (CPU) | Walk share | Amdahl 16, 64 cores |\n' "$jobs" "$jobs" "$jobs"
+printf '| Shape | Input | vesqor | -j %s | Speed-up | CPU: vesqor, -j %s | Peak RSS: vesqor, -j %s | Turns (CPU) | Serial share | Amdahl 16, 64 cores |\n' "$jobs" "$jobs" "$jobs"
 printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
-for shape in cases items long; do
+for shape in cases cases-flat items long; do
   dir="$work/$shape"
   : >"$dir/runs"
   for ((r = 0; r < runs; r++)); do
@@ -67,7 +72,7 @@ for shape in cases items long; do
   awk -v shape="$shape" -v mb="$mb" -v ow="$(col 1)" -v jw="$(col 4)" -v oc="$(col 2)" \
     -v jc="$(col 5)" -v om="$(col 3)" -v jm="$(col 6)" -v wc="$(col 7)" -v sp="$speedup" \
     -v s="$share" 'BEGIN {
-      amdahl = shape != "cases" ? "one test case" : \
+      amdahl = shape !~ /^cases/ ? "one test case" : \
         sprintf("%.1f, %.1f", 1 / (s + (1 - s) / 16), 1 / (s + (1 - s) / 64))
       printf "| %s | %d MB | %.2f s | %.2f s | %.2f | %.2f s, %.2f s | %.1f MB, %.1f MB | %.2f s | %.1f%% | %s |\n",
         shape, mb, ow, jw, sp, oc, jc, om / 1024, jm / 1024, wc, 100 * s, amdahl }'

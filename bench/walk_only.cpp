@@ -1,8 +1,8 @@
-// The serial part of vesqor -j: the test-case walk over a file in the windows and with the chunk
-// cuts the threaded run makes, nothing solved. Prints how many chunks it cut. O(bytes) time, O(1)
-// memory besides the window.
+// The serial part of vesqor -j: the windows' reads and the chunk ends the threaded run finds in
+// them, guessed from their lines or walked (--walk: always walked), nothing solved. Prints how
+// many chunks it cut. O(bytes) time, O(1) memory besides the window.
 //
-// Usage: vesqor-walk-only FILE
+// Usage: vesqor-walk-only [--walk] FILE
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,16 +39,19 @@ struct counting_pool {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: vesqor-walk-only FILE\n", stderr);
+  const bool walk = argc == 3 && std::strcmp(argv[1], "--walk") == 0;
+  if (argc != 2 + walk) {
+    std::fputs("usage: vesqor-walk-only [--walk] FILE\n", stderr);
     return 2;
   }
-  const int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+  const char* file = argv[1 + walk];
+  const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    std::perror(argv[1]);
+    std::perror(file);
     return 1;
   }
-  const vesqor::chunking sizes;
+  vesqor::chunking sizes;
+  sizes.guess_ends = !walk;
   std::unique_ptr<char[]> buffer(
       new char[std::max(sizes.window_bytes(), vesqor::int_reader::buffer_size)]);
   counting_pool pool;
@@ -62,7 +65,7 @@ int main(int argc, char** argv) {
   }
   ::close(fd);
   if (pool.error != 0) {
-    std::fprintf(stderr, "%s: cannot read: %s\n", argv[1], std::strerror(pool.error));
+    std::fprintf(stderr, "%s: cannot read: %s\n", file, std::strerror(pool.error));
     return 1;
   }
   std::printf("%" PRIu64 " chunks (%" PRIu64 " ending at a guess), %" PRIu64 " large test cases\n",

@@ -15,6 +15,7 @@ TEST(CaseStartGuess, Layouts) {
     std::string text;
     size_t start;  // 0: no guess
   };
+  const std::string wide(20000, ' ');
   const std::string deep = "1 2 9\n6 1\n0 1 2\n" + std::string(600, '\n') + "2 1 3\n";
   const row rows[] = {
       {"after an item's one segment", "1 2 9\n4 1\n0 1 2\n2 2 8\n", 16},
@@ -27,6 +28,7 @@ TEST(CaseStartGuess, Layouts) {
       {"a header on one line with its items", "2 2 9 4 0 5 0\n1 1 1 3 0\n", 0},
       {"a count not a number", "1 2 9\n4 x\n3 1 5\n", 0},
       {"further back than the lines looked at", deep, 0},
+      {"further back than the bytes looked at", "1 2 9\n4 0\n3 1 5\n" + wide + "\n", 0},
       // A segment's numbers split over two lines make "1 1" look like an item: the guess falls
       // on the item's third segment.
       {"misled by a split segment", "1 2 9\n6 4\n0\n1 1\n2 3 1\n4 5 1\n6 7 1\n", 22},
