@@ -79,8 +79,8 @@ std::vector<answer> solve_file(const std::filesystem::path& file);
 struct file_options {
   // Threads that solve test cases: 1 (the default) solves on the calling thread as above; n > 1
   // cuts the file into chunks of whole test cases solved on n threads, each of which in turn reads
-  // and walks the next 512 KiB for test-case ends; 0 takes every processor this process may run
-  // on. A file that is not a regular file (a pipe, a device) is solved on the calling thread.
+  // the next 512 KiB and finds where its test cases end; 0 takes every processor this process may
+  // run on. A file that is not a regular file (a pipe, a device) is solved on the calling thread.
   unsigned threads = 1;
 };
 
