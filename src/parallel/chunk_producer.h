@@ -185,8 +185,8 @@ class chunk_producer {
   }
 
   // The end of the chunk the walk finds in the window's first `whole` bytes: the first test-case
-  // end past chunk_bytes that a header follows, else the last one, else `end_of_file` (the
-  // window's size at the end of the file, else 0), or 0 where no test case ends.
+  // end past chunk_bytes that a header follows; else end_of_file (the window's size where it
+  // holds the end of the file, else 0), as the last chunk; else the last test-case end (0: none).
   uint64_t walk_window(const char* buffer, size_t whole, uint64_t end_of_file) const {
     int_reader in(buffer, whole);
     window_cuts cuts{sizes_.chunk_bytes};
