@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/run_cases.h"
+#include "run/run_cases.h"
 #include "parallel/ordered_pool.h"
 #include "parallel/solve_parallel.h"
 #include "reference/case_generator.h"

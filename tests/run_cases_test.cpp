@@ -1,6 +1,6 @@
 // The test-case loop on in-memory input: the two-case example, files cut short, failing reads,
 // and the counts that end a run.
-#include "driver/run_cases.h"
+#include "run/run_cases.h"
 
 #include <gtest/gtest.h>
 

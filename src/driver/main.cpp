@@ -12,7 +12,7 @@
 
 #include "cli/command_line.h"
 #include "cli/parse_number.h"
-#include "driver/run_cases.h"
+#include "run/run_cases.h"
 #include "input/int_reader.h"
 #include "output/answer_writer.h"
 #include "parallel/solve_parallel.h"

@@ -3,7 +3,7 @@
 // segments; tested in tests/library.
 #include <string>
 
-#include "driver/run_cases.h"
+#include "run/run_cases.h"
 #include "library/answer_of.h"
 #include "library/solve_value.h"
 #include "output/answer_writer.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "driver/run_cases.h"
+#include "run/run_cases.h"
 #include "parallel/run_chunks.h"
 #include "parallel/solve_parallel.h"
 #include "library/answer_of.h"

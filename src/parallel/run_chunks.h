@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "driver/run_cases.h"
+#include "run/run_cases.h"
 #include "input/byte_class.h"
 #include "input/int_reader.h"
 #include "parallel/chunk_producer.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "driver/run_cases.h"
+#include "run/run_cases.h"
 #include "parallel/run_chunks.h"
 
 namespace vesqor {

@@ -2,7 +2,7 @@
 // O(input).
 #include "explain/run_explain.h"
 
-#include "driver/run_cases.h"
+#include "run/run_cases.h"
 #include "explain/input_passes.h"
 #include "explain/report/out_buffer.h"
 #include "input/int_reader.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/run_cases.h"
+#include "run/run_cases.h"
 #include "parallel/solve_parallel.h"
 
 namespace {

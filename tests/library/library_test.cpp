@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run_cases.h"
+#include "run/run_cases.h"
 #include "explain/run_explain.h"
 #include "oracle/case_gen.h"
 #include "reference/case_generator.h"

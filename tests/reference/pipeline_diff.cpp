@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "driver/run_cases.h"
+#include "run/run_cases.h"
 #include "reference/reference_model.h"
 
 namespace vesqor::reference {

@@ -1,6 +1,6 @@
 // The test-case loop as the solver runs it, writing answer lines: compiled once here. Each
 // segment is read, normalised and settled at once; nothing of an item is kept.
-#include "driver/run_cases.h"
+#include "run/run_cases.h"
 
 namespace vesqor {
 
