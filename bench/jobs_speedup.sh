@@ -18,7 +18,7 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-5}" jobs="${2:-2}" copies="${3:-12}"
 build="$repo/build-bench"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVESQOR_TESTS=OFF >/dev/null
-cmake --build "$build" -j --target vesqor vesqor-gen vesqor-walk-only >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vesqor vesqor-gen vesqor-walk-only >/dev/null
 vesqor="$build/vesqor" walk="$build/bench/vesqor-walk-only"
 
 work="$(mktemp -d)"

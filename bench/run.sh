@@ -26,12 +26,12 @@ shapes=(items long cases churn hoard)
 seed=1
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVESQOR_TESTS=OFF >/dev/null
-cmake --build "$build" -j --target vesqor vesqor-gen vesqor-parse-only vesqor-read-floor >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vesqor vesqor-gen vesqor-parse-only vesqor-read-floor >/dev/null
 solver="$build/vesqor"
 if [ "${SOFT:-0}" = 1 ]; then
   cmake -S "$repo" -B "$build-soft" -DCMAKE_BUILD_TYPE=Release -DVESQOR_TESTS=OFF \
     -DVESQOR_SOFT_EXTENDED=ON >/dev/null
-  cmake --build "$build-soft" -j --target vesqor >/dev/null
+  cmake --build "$build-soft" -j "$(nproc)" --target vesqor >/dev/null
 fi
 parse="$build/bench/vesqor-parse-only"
 floor="$build/bench/vesqor-read-floor"

@@ -14,7 +14,7 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 shape="${1:-cases}" copies="${2:-1}" runs="${3:-7}" jobs="${4:-2}" parts="${5:-${4:-2}}"
 build="$repo/build-bench"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVESQOR_TESTS=OFF >/dev/null
-cmake --build "$build" -j --target vesqor vesqor-split vesqor-gen vesqor-read-floor >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vesqor vesqor-split vesqor-gen vesqor-read-floor >/dev/null
 vesqor="$build/vesqor" split="$build/vesqor-split" floor="$build/bench/vesqor-read-floor"
 
 work="$(mktemp -d)"
