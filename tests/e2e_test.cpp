@@ -227,7 +227,7 @@ TEST_F(E2E, CommandLine) {
   std::ofstream(dir_ / "vesqor.out") << "old\n";
   const std::pair<std::string, std::string> bad[] = {
       {"-x", "unexpected argument \"-x\""},
-      {"vesqor.in", "unexpected argument \"vesqor.in\""},
+      {"vesqor.in vesqor.out extra", "unexpected argument \"extra\""},
       {"-j", "missing number of threads after -j"},
       {"-j 1025", "-j needs a number of threads from 0 to 1024, found \"1025\""},
       {"--jobs -1", "--jobs needs a number of threads from 0 to 1024, found \"-1\""},
@@ -235,7 +235,8 @@ TEST_F(E2E, CommandLine) {
   };
   for (const auto& [args, message] : bad) {
     EXPECT_EQ(run_binary("", args), 2) << args;
-    EXPECT_EQ(log().rfind("vesqor: " + message + "\nUsage: vesqor [-j THREADS]\n", 0), 0u)
+    EXPECT_EQ(log().rfind("vesqor: " + message + "\nUsage: vesqor [OPTIONS] [INPUT [OUTPUT]]\n", 0),
+              0u)
         << args << ": " << log();
     EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), "old\n") << args;
   }
