@@ -47,19 +47,23 @@ class CliTable : public vesqor::test::temp_folder_test {
 
   void check(const row& r) {
     fs::remove(dir_ / "out.txt");
-    const std::string programs = "V='" VESQOR_BIN "' CHECK='" VESQOR_CHECK_BIN
-                                 "' EXPLAIN='" VESQOR_EXPLAIN_BIN "' SPLIT='" VESQOR_SPLIT_BIN
-                                 "' GEN='" VESQOR_GEN_BIN "'; set -o pipefail; ";
+    const std::string programs =
+        "V='" VESQOR_BIN "' CHECK='" VESQOR_CHECK_BIN "' EXPLAIN='" VESQOR_EXPLAIN_BIN
+        "' SPLIT='" VESQOR_SPLIT_BIN "' GEN='" VESQOR_GEN_BIN "'; set -o pipefail; ";
     std::ofstream(dir_ / "row.sh") << programs << r.command << "\n";
     const vesqor::test::command_result got = vesqor::test::run_in(dir_, "bash row.sh");
     EXPECT_EQ(got.status, r.status) << r.command << "\n" << got.err;
-    if (r.out) EXPECT_EQ(got.out, *r.out) << r.command;
+    if (r.out) {
+      EXPECT_EQ(got.out, *r.out) << r.command;
+    }
     if (r.err.empty()) {
       EXPECT_EQ(got.err, "") << r.command;
     } else {
       EXPECT_EQ(got.err.rfind(r.err, 0), 0u) << r.command << "\n" << got.err;
     }
-    if (r.file) EXPECT_EQ(vesqor::test::slurp(dir_ / "out.txt"), *r.file) << r.command;
+    if (r.file) {
+      EXPECT_EQ(vesqor::test::slurp(dir_ / "out.txt"), *r.file) << r.command;
+    }
   }
 };
 
@@ -85,7 +89,8 @@ TEST_F(CliTable, Solver) {
       // Bad command lines: the option named, status 2, no file touched.
       {"$V -x in.txt out.txt", 2, "", "vesqor: unexpected argument \"-x\"\nUsage: vesqor ["},
       {"$V --jobs", 2, "", "vesqor: missing number of threads after --jobs\n"},
-      {"$V -jx in.txt -", 2, "", "vesqor: -j needs a number of threads from 0 to 1024, found \"x\""},
+      {"$V -jx in.txt -", 2, "",
+       "vesqor: -j needs a number of threads from 0 to 1024, found \"x\""},
       {"$V --jobs=1025 in.txt -", 2, "", "vesqor: --jobs needs a number of threads from 0 to"},
       {"$V --progress=1 in.txt -", 2, "", "vesqor: --progress takes no value\n"},
       {"$V in.txt out.txt extra", 2, "", "vesqor: unexpected argument \"extra\"\n"},
@@ -114,12 +119,11 @@ TEST_F(CliTable, Solver) {
 TEST_F(CliTable, Companions) {
   const row rows[] = {
       {"$CHECK - < in.txt >/dev/null", 0, "", ""},
-      {"$CHECK -- - < bad.in | grep -c '^standard input:'", 1, "1\n", ""},
+      {"$CHECK -- - < bad.in | grep -c '^standard input:5:1: error:'", 1, "1\n", ""},
       {"$CHECK --bogus", 2, "", "vesqor-check: unexpected argument \"--bogus\"\n"},
       {"$CHECK a b", 2, "", "vesqor-check: unexpected argument \"b\"\n"},
       {"$EXPLAIN --case=2 - < in.txt >/dev/null", 0, "", ""},
-      {"cat in.txt | $EXPLAIN --summary - | grep -c '^standard input: 2 test cases'", 0, "1\n",
-       ""},
+      {"cat in.txt | $EXPLAIN --summary - | grep -c '^standard input: 2 test cases'", 0, "1\n", ""},
       {"$EXPLAIN --case=x in.txt", 2, "",
        "vesqor-explain: --case needs a test case number from 1, not \"x\"\n"},
       {"$EXPLAIN --full=yes in.txt", 2, "", "vesqor-explain: --full takes no value\n"},

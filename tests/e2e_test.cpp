@@ -50,9 +50,9 @@ class E2E : public vesqor::test::temp_folder_test {
   int run_binary(const std::string& prefix = "", const std::string& args = "",
                  const char* binary = VESQOR_BIN) {
     const char* wrapper = std::getenv("VESQOR_WRAPPER");
-    const std::string cmd =
-        "cd '" + dir_.string() + "' && " + prefix + " " + (wrapper ? wrapper : "") + " '" + binary +
-        "' " + args + " >'" + log_path().string() + "' 2>&1";
+    const std::string cmd = "cd '" + dir_.string() + "' && " + prefix + " " +
+                            (wrapper ? wrapper : "") + " '" + binary + "' " + args + " >'" +
+                            log_path().string() + "' 2>&1";
     return vesqor::test::exit_status(cmd);
   }
 

@@ -131,9 +131,10 @@ TEST(Engine, EveryWayInGivesTheOneThreadAnswers) {
     const std::string input = reference::random_file(seed);
     const result expected = one_thread_loop(input);
     for (unsigned threads : {1u, 2u, 3u, 8u}) {
-      const memory_file in(input);
-      ASSERT_EQ(through_text(in.fd, threads), expected) << "seed " << seed << ", " << threads;
-      ASSERT_EQ(through_values(in.fd, threads), expected) << "seed " << seed << ", " << threads;
+      const memory_file text_in(input), values_in(input);  // each read from its start
+      ASSERT_EQ(through_text(text_in.fd, threads), expected) << "seed " << seed << ", " << threads;
+      ASSERT_EQ(through_values(values_in.fd, threads), expected)
+          << "seed " << seed << ", " << threads;
     }
     {
       const pipe_input in(input);
@@ -181,7 +182,9 @@ TEST(Engine, ProgressCountsTheBytesRead) {
     value_sink sink;
     const engine_outcome o = solve_input(in.fd, sink, options(threads, &bytes));
     EXPECT_EQ(bytes.load(), o.bytes_read) << threads;
-    if (o.status == run_status::done) EXPECT_EQ(o.bytes_read, input.size()) << threads;
+    if (o.status == run_status::done) {
+      EXPECT_EQ(o.bytes_read, input.size()) << threads;
+    }
   }
   std::atomic<uint64_t> bytes{0};
   const pipe_input in(input);

@@ -1,6 +1,8 @@
 // write_all (output/write_all.h): every byte through a small pipe's partial writes, at an offset
 // with pwrite, and the errno of each failure (a full device, a pipe without reader, a bad
 // descriptor).
+#include "output/write_all.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -13,7 +15,6 @@
 #include <thread>
 
 #include "input/read_some.h"
-#include "output/write_all.h"
 
 namespace vesqor {
 namespace {
@@ -69,7 +70,8 @@ TEST(WriteAll, TheErrnoOfEachFailure) {
     sigaddset(&pipe_signal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
     error = write_all(fds[1], "x");
-  }).join();
+  })
+      .join();
   ::close(fds[1]);
   EXPECT_EQ(error, EPIPE);
   EXPECT_EQ(write_all(-1, "x"), EBADF);
