@@ -67,12 +67,16 @@ engine_outcome solve_one_thread(int in_fd, Sink& out, const engine_options& opti
 }
 
 // Answer lines on several threads: the ordered writer of solve_parallel, straight to the sink's
-// descriptor. solve_parallel reads an input whose first read fails as empty, so a read error it
-// reports always follows bytes read.
+// descriptor. solve_parallel reads an input whose first read fails as empty (done, with that
+// read's errno): that is told here as the read error it is, with nothing read, as on one thread;
+// any other read error it reports follows bytes read.
 inline engine_outcome solve_chunks(int in_fd, text_sink& out, unsigned threads,
                                    const engine_options& options, std::atomic<uint64_t>& bytes) {
   const parallel_outcome run =
       solve_parallel(in_fd, out.fd(), threads, options.max_segments, options.sizes, &bytes);
+  if (run.status == run_status::done && run.error != 0) {
+    return {run_status::read_error, run.error, 0, 0, run.written, run.write_error};
+  }
   const uint64_t read = run.status == run_status::read_error && bytes == 0 ? 1 : bytes.load();
   return {run.status, run.error, run.answers, read, run.written, run.write_error};
 }

@@ -37,7 +37,7 @@ parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_
         // A file whose first read fails reads as empty, as on one thread.
         const bool unread = a.status == run_status::read_error && a.bytes_read == 0;
         outcome.status = unread ? run_status::done : a.status;
-        outcome.error = unread ? 0 : a.error;
+        outcome.error = a.error;
         return a.status == run_status::done;
       });
   return outcome;

@@ -15,8 +15,8 @@ struct parallel_outcome {
   run_status status = run_status::done;  // as run_cases returns it on the whole file
   bool written = true;                   // every answer line was written out
   int write_error = 0;                   // the errno of the write that failed
-  int error = 0;                         // the errno of the read that failed
-  uint64_t answers = 0;                  // the answer lines written
+  int error = 0;         // the errno of the read that failed (also of a first read, read as empty)
+  uint64_t answers = 0;  // the answer lines written
 };
 
 // Solves in_fd, a regular file, on `threads` workers into out_fd. The lines written and the
