@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "support/pseudo_terminal.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
@@ -135,6 +136,33 @@ TEST_F(CliTable, Companions) {
       {"$GEN cases", 2, "", "vesqor-gen: bad command line\n"},
   };
   for (const row& r : rows) check(r);
+}
+
+// --progress on a terminal: after a second the bytes read from the pipe so far (of a size not
+// known), cleared at the end; without --progress nothing is shown.
+TEST_F(CliTable, ProgressOnATerminal) {
+  const vesqor::test::pseudo_terminal pty;
+  ASSERT_GE(pty.terminal, 0);
+  std::string half;
+  for (int i = 0; i < 10000; ++i) half += example;  // 240000 bytes
+  std::ofstream(dir_ / "half.in") << half;
+  const std::string feed = "{ cat half.in; sleep 1.6; cat half.in; } | '" VESQOR_BIN "' ";
+  const std::string to_terminal = std::string(" 2>") + ::ptsname(pty.master);
+  for (const std::string options : {"--progress", ""}) {
+    const int status = vesqor::test::exit_status("cd '" + dir_.string() + "' && " + feed + options +
+                                                 " -j 2 - out.txt" + to_terminal);
+    EXPECT_EQ(status, 0) << options;
+    EXPECT_EQ(vesqor::test::slurp(dir_ / "out.txt").size(), 20000 * 18u);  // "4.666666666666667\n"
+    const std::string shown = vesqor::test::read_available(pty.master);
+    if (options.empty()) {
+      EXPECT_EQ(shown, "");
+      continue;
+    }
+    EXPECT_NE(shown.find("\rvesqor: 0.2 MB, "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(" of "), std::string::npos) << shown;
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << shown;
+  }
 }
 
 }  // namespace
