@@ -53,7 +53,8 @@ option_arg split_option(const std::string& arg, const command_line& rules) {
 }
 
 // Takes the option at argv[i] (and its value from argv[i + 1], moving i past it); the message of
-// a bad one.
+// a bad one. An option given a value it takes none of is refused once the program has seen it,
+// which is harmless: the run ends there.
 std::optional<std::string> take_option(int argc, char** argv, int& i, const command_line& rules) {
   const std::string arg = argv[i];
   const option_arg o = split_option(arg, rules);
