@@ -25,6 +25,10 @@ struct engine_options {
   chunking sizes{};                                // how a run on several threads cuts the input
   // When given, kept up to date with the bytes read so far (for a progress line's thread).
   std::atomic<uint64_t>* progress = nullptr;
+  // On one thread, a memory allocation that fails refuses the test case (as the program has it);
+  // false lets std::bad_alloc through to the caller (as the library has it). With threads, each
+  // chunk's solve refuses it.
+  bool memory_refuses = true;
 };
 
 struct engine_outcome {
@@ -47,7 +51,7 @@ struct tally {
   }
 };
 
-// The calling thread alone; a memory allocation that fails refuses the test case.
+// The calling thread alone.
 template <class Sink>
 engine_outcome solve_one_thread(int in_fd, Sink& out, const engine_options& options,
                                 std::atomic<uint64_t>& bytes) {
@@ -58,6 +62,7 @@ engine_outcome solve_one_thread(int in_fd, Sink& out, const engine_options& opti
   try {
     outcome.status = run_cases(in, answers, options.max_segments);
   } catch (const std::bad_alloc&) {
+    if (!options.memory_refuses) throw;
     outcome.status = run_status::refused;
   }
   outcome.error = in.error();

@@ -58,6 +58,7 @@ std::vector<answer> solve_file(const std::filesystem::path& file, const file_opt
   if (f.fd < 0) fail(file, 0, errno, "cannot open");
   engine_options engine;
   engine.threads = options.threads;
+  engine.memory_refuses = false;
   answer_list out;
   const engine_outcome run = solve_input(f.fd, out, engine);
   if (run.status == run_status::read_error) fail(file, run.answers + 1, run.error, "cannot read");
