@@ -50,9 +50,9 @@ class E2E : public vesqor::test::temp_folder_test {
   int run_binary(const std::string& prefix = "", const std::string& args = "",
                  const char* binary = VESQOR_BIN) {
     const char* wrapper = std::getenv("VESQOR_WRAPPER");
-    const std::string cmd =
-        "cd '" + dir_.string() + "' && " + prefix + " " + (wrapper ? wrapper : "") + " '" + binary +
-        "' " + args + " >'" + log_path().string() + "' 2>&1";
+    const std::string cmd = "cd '" + dir_.string() + "' && " + prefix + " " +
+                            (wrapper ? wrapper : "") + " '" + binary + "' " + args + " >'" +
+                            log_path().string() + "' 2>&1";
     return vesqor::test::exit_status(cmd);
   }
 
@@ -227,7 +227,7 @@ TEST_F(E2E, CommandLine) {
   std::ofstream(dir_ / "vesqor.out") << "old\n";
   const std::pair<std::string, std::string> bad[] = {
       {"-x", "unexpected argument \"-x\""},
-      {"vesqor.in", "unexpected argument \"vesqor.in\""},
+      {"vesqor.in vesqor.out extra", "unexpected argument \"extra\""},
       {"-j", "missing number of threads after -j"},
       {"-j 1025", "-j needs a number of threads from 0 to 1024, found \"1025\""},
       {"--jobs -1", "--jobs needs a number of threads from 0 to 1024, found \"-1\""},
@@ -235,7 +235,8 @@ TEST_F(E2E, CommandLine) {
   };
   for (const auto& [args, message] : bad) {
     EXPECT_EQ(run_binary("", args), 2) << args;
-    EXPECT_EQ(log().rfind("vesqor: " + message + "\nUsage: vesqor [-j THREADS]\n", 0), 0u)
+    EXPECT_EQ(log().rfind("vesqor: " + message + "\nUsage: vesqor [OPTIONS] [INPUT [OUTPUT]]\n", 0),
+              0u)
         << args << ": " << log();
     EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), "old\n") << args;
   }

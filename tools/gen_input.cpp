@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/parse_number.h"
@@ -171,17 +173,20 @@ int main(int argc, char** argv) {
       "  DIVISOR  1 to 10000 (default 1): divides every count, for small files of the shape\n"
       "\n"
       "  --help     show this help and exit\n"
-      "  --version  show the version and exit\n";
-  if (argc == 2) {
-    if (const auto status = vesqor::info_option(argv[1], usage, "vesqor-gen")) return *status;
-  }
+      "  --version  show the version and exit\n"
+      "  --         end of options\n";
+  vesqor::command_line rules{"vesqor-gen", usage, {}, nullptr, [](const std::string&, const char*) {
+                               return std::optional<std::string>();
+                             }};
+  rules.operands = 3;
+  std::vector<std::string> args;
+  if (const auto status = vesqor::read_command_line(argc, argv, rules, args)) return *status;
   uint64_t seed = 0, divisor = 1;
-  if (argc < 3 || argc > 4 || !vesqor::parse_number(argv[2], seed) ||
-      (argc == 4 && !vesqor::parse_number(argv[3], divisor, 1, 10000))) {
-    std::fprintf(stderr, "vesqor-gen: bad command line\n%s", usage);
-    return 2;
+  if (args.size() < 2 || !vesqor::parse_number(args[1].c_str(), seed) ||
+      (args.size() == 3 && !vesqor::parse_number(args[2].c_str(), divisor, 1, 10000))) {
+    return vesqor::bad_command_line(rules, "bad command line");
   }
-  const std::string shape = argv[1];
+  const std::string& shape = args[0];
   random_source rng(seed);
   const auto div = static_cast<int64_t>(divisor);
   if (shape == "items") {
@@ -195,8 +200,7 @@ int main(int argc, char** argv) {
   } else if (shape == "hoard") {
     hoard(rng, div);
   } else {
-    std::fprintf(stderr, "vesqor-gen: unknown shape \"%s\"\n%s", argv[1], usage);
-    return 2;
+    return vesqor::bad_command_line(rules, "unknown shape \"" + shape + "\"");
   }
   out.flush();
   if (std::fflush(stdout) != 0) return 1;

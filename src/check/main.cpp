@@ -20,12 +20,14 @@ namespace {
 const char usage[] =
     "Usage: vesqor-check [FILE]\n"
     "\n"
-    "Checks a vesqor input file (default \"vesqor.in\") and reports, as FILE:LINE:COLUMN:\n"
-    "diagnostics, what lies outside the solver's input contract (errors) and what it reads\n"
-    "but likely not as meant (warnings), then a summary line.\n"
+    "Checks a vesqor input file (default \"vesqor.in\"; \"-\" for standard input) and\n"
+    "reports, as FILE:LINE:COLUMN: diagnostics, what lies outside the solver's input\n"
+    "contract (errors) and what it reads but likely not as meant (warnings), then a\n"
+    "summary line.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
+    "  --         end of options\n"
     "\n"
     "When standard error is a terminal and standard output is not, a run longer than a\n"
     "second shows a progress line there (bytes read, rate, time left), cleared at the end.\n"
@@ -46,7 +48,9 @@ int main(int argc, char** argv) {
       }};
   if (const auto status = vesqor::read_command_line(argc, argv, rules, file)) return *status;
 
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool standard_input = file == "-";
+  const int fd = standard_input ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (standard_input) file = "standard input";
   if (fd < 0) {
     vesqor::say("%s: error: cannot open: %s\n", file.c_str(), std::strerror(errno));
     return 2;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "output/write_all.h"
+
 namespace vesqor {
 
 class early_output {
@@ -42,12 +44,7 @@ class early_output {
     written_ = true;
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || (S_ISREG(st.st_mode) && ::ftruncate(fd_, 0) != 0)) return false;
-    while (!text.empty()) {
-      const ssize_t put = ::write(fd_, text.data(), text.size());
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      text.remove_prefix(static_cast<size_t>(put));
-    }
+    if (write_all(fd_, text) != 0) return false;
     return ::close(std::exchange(fd_, -1)) == 0;
   }
 

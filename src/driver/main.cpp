@@ -1,46 +1,55 @@
-// Entry point: solves every test case of "vesqor.in" into "vesqor.out" in the working folder, at
-// the cost of run_cases.h, on one thread, or with -j on several (parallel/solve_parallel.h). Exit
-// 0 when the input is exhausted, 1 a case refused, 2 output failed or a bad command line, 74
-// reading failed after some data was read.
+// Entry point: reads the command line, opens the input and the output, solves through the engine
+// (engine/solve_input.h, which gives the cost) and turns its outcome into a message and an exit
+// status. Tested in tests/e2e_test.cpp and tests/cli_table_test.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <new>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/parse_number.h"
-#include "run/run_cases.h"
-#include "input/int_reader.h"
-#include "output/answer_writer.h"
-#include "parallel/solve_parallel.h"
-#include "solver/heap_limit.h"
+#include "cli/progress_line.h"
+#include "engine/solve_input.h"
+#include "engine/text_sink.h"
 
 namespace {
 
 const char usage[] =
-    "Usage: vesqor [-j THREADS]\n"
+    "Usage: vesqor [OPTIONS] [INPUT [OUTPUT]]\n"
     "\n"
-    "Solves every test case of \"vesqor.in\" in the working folder and writes one answer\n"
-    "line per test case to \"vesqor.out\" there. Without arguments it runs on one thread.\n"
+    "Solves every test case of INPUT and writes one answer line per test case to OUTPUT.\n"
+    "INPUT defaults to \"vesqor.in\" and OUTPUT to \"vesqor.out\" in the working folder;\n"
+    "\"-\" as INPUT is standard input, as OUTPUT standard output.\n"
     "\n"
     "  -j, --jobs THREADS  solve on THREADS threads, 1 to 1024, or 0 for every processor\n"
-    "                      this process may run on; vesqor.out and the exit status are\n"
+    "                      this process may run on; the answers and the exit status are\n"
     "                      those of one thread, byte for byte. Each thread in turn reads\n"
     "                      the next 512 KiB, finds the test cases whole in them and\n"
-    "                      solves those. A vesqor.in that is not a regular file (a pipe,\n"
+    "                      solves those. An INPUT that is not a regular file (a pipe,\n"
     "                      a device) is read on one thread.\n"
+    "  --progress          show a progress line on standard error when it is a terminal\n"
+    "                      (bytes read, rate, time left), cleared at the end\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
+    "  --                  end of options (an INPUT named \"-j\" follows it)\n"
+    "\n"
+    "Without INPUT and OUTPUT nothing is printed and a missing or unreadable vesqor.in\n"
+    "reads as empty. With them, a failure prints one line on standard error naming the\n"
+    "file and, where there is one, the test case. Answers already written stay written.\n"
     "\n"
     "Exit status:\n"
-    "  0 when the input is exhausted (also when it could not be read at all), 1 when a\n"
-    "  test case is refused for a negative or too large count, 2 when vesqor.out cannot\n"
-    "  be created or written or the command line is wrong, 74 when a read error ends\n"
-    "  the run after some of vesqor.in was read (the answers of the test cases read\n"
-    "  completely are written). Nothing is printed.\n";
+    "  0  the input is exhausted\n"
+    "  1  a test case is refused for a negative or too large count\n"
+    "  2  the output cannot be opened or written, or the command line is wrong\n"
+    "  66 INPUT cannot be opened (the output is then not touched)\n"
+    "  74 a read error ended the run; the answers of the test cases read whole are written\n";
 
 constexpr uint64_t max_threads = 1024;
 
@@ -52,29 +61,33 @@ constexpr vesqor::chunking chunk_sizes{VESQOR_CHUNK_BYTES, 64 * VESQOR_CHUNK_BYT
 constexpr vesqor::chunking chunk_sizes{};
 #endif
 
-// 74 is the usual status of an input/output error (EX_IOERR), apart from every other outcome.
-int exit_status(vesqor::run_status status) {
-  switch (status) {
-    case vesqor::run_status::done:
-      return 0;
-    case vesqor::run_status::refused:
-      return 1;
-    case vesqor::run_status::read_error:
-      return 74;
-  }
-  return 1;
-}
+// 66 and 74 are the usual statuses of a missing input (EX_NOINPUT) and an input/output error
+// (EX_IOERR).
+constexpr int no_input = 66;
+constexpr int io_error = 74;
 
-// Reads the command line: threads stays 0 without -j. The exit status when the run ends here.
-std::optional<int> read_options(int argc, char** argv, unsigned& threads) {
+// What the command line asks for.
+struct request {
+  unsigned threads = 1;
+  bool progress = false;
+  bool named = false;  // INPUT or OUTPUT given: failures are told, a missing INPUT is one
+  std::string input = "vesqor.in", output = "vesqor.out";
+};
+
+// Reads the command line into req; the exit status when the run ends here.
+std::optional<int> read_request(int argc, char** argv, request& req) {
   const auto option = [&](const std::string& name,
                           const char* value) -> std::optional<std::string> {
+    if (name == "--progress") {
+      req.progress = true;
+      return "";
+    }
     if (name != "-j" && name != "--jobs") return std::nullopt;
     uint64_t n = 0;
     if (!vesqor::parse_number(value, n, 0, max_threads)) {
       return name + " needs a number of threads from 0 to 1024, found \"" + value + "\"";
     }
-    threads = n == 0 ? vesqor::available_threads() : static_cast<unsigned>(n);
+    req.threads = n == 0 ? vesqor::available_threads() : static_cast<unsigned>(n);
     return "";
   };
   vesqor::command_line rules{
@@ -83,52 +96,133 @@ std::optional<int> read_options(int argc, char** argv, unsigned& threads) {
       {"-j", "--jobs"},
       [](const std::string& name) { return "missing number of threads after " + name; },
       option};
-  rules.operand = false;
-  std::string no_file;
-  return vesqor::read_command_line(argc, argv, rules, no_file);
+  rules.operands = 2;
+  std::vector<std::string> files;
+  if (const auto status = vesqor::read_command_line(argc, argv, rules, files)) return status;
+  req.named = !files.empty();
+  if (files.size() > 0) req.input = files[0];
+  if (files.size() > 1) req.output = files[1];
+  return std::nullopt;
 }
 
-bool regular_file(int fd) {
+std::string input_name(const request& req) {
+  return req.input == "-" ? "standard input" : req.input;
+}
+
+std::string output_name(const request& req) {
+  return req.output == "-" ? "standard output" : req.output;
+}
+
+// Prints "vesqor: NAME: [test case N: ]what[: the error's text]" and returns status.
+int fail(const std::string& name, uint64_t test_case, const std::string& what, int error,
+         int status) {
+  std::string line = "vesqor: " + name + ": ";
+  if (test_case != 0) line += "test case " + std::to_string(test_case) + ": ";
+  line += what;
+  if (error != 0) line += std::string(": ") + std::strerror(error);
+  vesqor::say("%s\n", line.c_str());
+  return status;
+}
+
+bool same_file(int a, int b) {
+  struct stat sa, sb;
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino && S_ISREG(sa.st_mode);
+}
+
+// The named output, emptied; -1 after saying why it cannot be (the input itself, for one).
+int open_output(const request& req, int in_fd) {
+  if (req.output == "-") return STDOUT_FILENO;
+  const int fd = ::open(req.output.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(output_name(req), 0, "cannot open", errno, -1);
   struct stat st;
-  return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool same = same_file(fd, in_fd);
+  if (!same && ::fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0)) {
+    return fd;
+  }
+  const int error = errno;
+  ::close(fd);
+  return same ? fail(output_name(req), 0, "is the input file too", 0, -1)
+              : fail(output_name(req), 0, "cannot open", error, -1);
+}
+
+// The figure of the progress line: the bytes the engine has read, of the input's size when it is
+// a regular file.
+vesqor::progress_line::source progress_source(int in_fd, const std::atomic<uint64_t>& bytes) {
+  struct stat st;
+  const uint64_t total = ::fstat(in_fd, &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+  return [&bytes, total] {
+    return std::optional(vesqor::progress_figure{bytes.load(std::memory_order_relaxed), total});
+  };
+}
+
+vesqor::engine_outcome solve(int in_fd, int out_fd, const request& req) {
+  std::atomic<uint64_t> bytes{0};
+  vesqor::engine_options options;
+  options.threads = req.threads;
+  options.sizes = chunk_sizes;
+  options.progress = &bytes;
+  std::unique_ptr<vesqor::progress_line> line;
+  if (req.progress) {
+    line = std::make_unique<vesqor::progress_line>("vesqor", progress_source(in_fd, bytes),
+                                                   out_fd == STDOUT_FILENO);
+  }
+  vesqor::text_sink out(out_fd);
+  return vesqor::solve_input(in_fd, out, options);
+}
+
+// Today's program, without INPUT and OUTPUT: vesqor.out is made first, a missing or unreadable
+// vesqor.in reads as empty, and nothing is printed.
+int solve_quietly(const request& req) {
+  const int out_fd = ::open("vesqor.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out_fd < 0) return 2;
+  const int in_fd = ::open("vesqor.in", O_RDONLY | O_CLOEXEC);
+  vesqor::engine_outcome run = solve(in_fd, out_fd, req);
+  if (in_fd >= 0) ::close(in_fd);
+  if (::close(out_fd) != 0 || !run.written) return 2;
+  // An input that cannot be read at all (a folder, a first read that fails) reads as empty.
+  if (run.status == vesqor::run_status::read_error && run.bytes_read == 0) return 0;
+  if (run.status == vesqor::run_status::read_error) return io_error;
+  return run.status == vesqor::run_status::refused ? 1 : 0;
+}
+
+// The exit status of a run with INPUT (and OUTPUT) named, after the message of a failure;
+// close_error: the errno of closing the output, or 0.
+int tell(const request& req, const vesqor::engine_outcome& run, int close_error) {
+  if (!run.written || close_error != 0) {
+    return fail(output_name(req), 0, "cannot write", run.written ? close_error : run.write_error,
+                2);
+  }
+  const uint64_t test_case = run.answers + 1;
+  if (run.status == vesqor::run_status::read_error) {
+    return fail(input_name(req), run.bytes_read == 0 ? 0 : test_case, "cannot read", run.error,
+                io_error);
+  }
+  if (run.status == vesqor::run_status::refused) {
+    return fail(input_name(req), test_case,
+                "refused: a negative item or segment count, or counts allowing more than " +
+                    std::to_string(vesqor::default_max_segments()) + " segments",
+                0, 1);
+  }
+  return 0;
+}
+
+int solve_named(const request& req) {
+  const int in_fd =
+      req.input == "-" ? STDIN_FILENO : ::open(req.input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in_fd < 0) return fail(input_name(req), 0, "cannot open", errno, no_input);
+  const int out_fd = open_output(req, in_fd);
+  if (out_fd < 0) return 2;
+  const vesqor::engine_outcome run = solve(in_fd, out_fd, req);
+  ::close(in_fd);
+  const int close_error = ::close(out_fd) == 0 ? 0 : errno;
+  return tell(req, run, close_error);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned threads = 0;
-  if (argc > 1) {
-    if (const auto status = read_options(argc, argv, threads)) return *status;
-  }
-  const int out_fd = ::open("vesqor.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out_fd < 0) return 2;
-  // A missing or unreadable input reads as an empty file.
-  const int in_fd = ::open("vesqor.in", O_RDONLY | O_CLOEXEC);
-
-  if (threads != 0 && regular_file(in_fd)) {
-    const vesqor::parallel_outcome run =
-        vesqor::solve_parallel(in_fd, out_fd, threads, vesqor::default_max_segments(), chunk_sizes);
-    ::close(in_fd);
-    if (::close(out_fd) != 0 || !run.written) return 2;
-    return exit_status(run.status);
-  }
-
-  vesqor::answer_writer out(out_fd);
-  vesqor::run_status status = vesqor::run_status::done;
-  {
-    vesqor::int_reader in(in_fd);
-    try {
-      status = vesqor::run_cases(in, out, vesqor::default_max_segments());
-    } catch (const std::bad_alloc&) {
-      status = vesqor::run_status::refused;
-    }
-    // An input that cannot be read at all (a folder, a first read that fails) reads as empty.
-    if (status == vesqor::run_status::read_error && in.bytes_read() == 0) {
-      status = vesqor::run_status::done;
-    }
-  }
-  if (in_fd >= 0) ::close(in_fd);
-  const bool written = out.finish();
-  if (::close(out_fd) != 0 || !written) return 2;
-  return exit_status(status);
+  request req;
+  if (const auto status = read_request(argc, argv, req)) return *status;
+  return req.named ? solve_named(req) : solve_quietly(req);
 }

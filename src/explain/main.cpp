@@ -1,5 +1,7 @@
 // Entry point of vesqor-explain: parses the command line, explains the file (explain_file.h gives
 // the cost), writes the picture. Exit status 0 all checks passed, 1 one failed, 2 otherwise.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -18,12 +20,13 @@ namespace {
 
 const char usage[] =
     "Usage: vesqor-explain [OPTIONS] [FILE]\n"
-    "Explains the answers vesqor gives for FILE (default \"vesqor.in\"): for each test case the\n"
-    "answer line as the solver writes it, the schedule that achieves it (runs of segments with\n"
-    "the same fate on one line), the time and score it reaches, and a check of both in exact\n"
-    "arithmetic. A FILE that is not a regular file (a pipe, <(zcat big.in.gz)) is copied as it\n"
-    "is read into a nameless temporary file in $TMPDIR (else /tmp), to read parts of it again;\n"
-    "a /tmp held in memory (tmpfs) holds that copy in memory.\n"
+    "Explains the answers vesqor gives for FILE (default \"vesqor.in\", \"-\" standard input):\n"
+    "for each test case the answer line as the solver writes it, the schedule that achieves\n"
+    "it (runs of segments with the same fate on one line), the time and score it reaches,\n"
+    "and a check of both in exact arithmetic. A FILE that is not a regular file (a pipe,\n"
+    "<(zcat big.in.gz), standard input from one) is copied as it is read into a nameless\n"
+    "temporary file in $TMPDIR (else /tmp), to read parts of it again; a /tmp held in\n"
+    "memory (tmpfs) holds that copy in memory.\n"
     "\n"
     "  --case N    explain only test case N (counted from 1)\n"
     "  --full      list every segment of the schedule instead of collapsing runs\n"
@@ -101,7 +104,9 @@ int main(int argc, char** argv) {
     }
   }
   std::string error;
-  const auto in = vesqor::explain::input_passes::open(file, error);
+  const auto in = file == "-" ? vesqor::explain::input_passes::open(STDIN_FILENO, error)
+                              : vesqor::explain::input_passes::open(file, error);
+  if (file == "-") file = "standard input";
   if (!in) {
     vesqor::say("%s: error: cannot read: %s\n", file.c_str(), error.c_str());
     return 2;

@@ -1,6 +1,5 @@
 // The copy: O_TMPFILE where the file system has it, else a file made by mkstemp and unlinked at
-// once; each read of the input (read_some, input/read_some.h) written with pwrite(2) at its offset,
-// retried on EINTR and short writes.
+// once; each read of the input (read_some, input/read_some.h) written at its offset (write_all).
 #include "explain/spool_input.h"
 
 #include <fcntl.h>
@@ -11,6 +10,7 @@
 #include <cstring>
 
 #include "input/read_some.h"
+#include "output/write_all.h"
 
 namespace vesqor::explain {
 
@@ -28,22 +28,6 @@ int nameless_file(const std::string& dir) {
   ::unlink(path.c_str());
   ::fcntl(named, F_SETFD, FD_CLOEXEC);
   return named;
-}
-
-// Writes all n bytes at offset at; false with errno set when it cannot.
-bool write_all(int fd, const char* p, size_t n, uint64_t at) {
-  while (n != 0) {
-    const ssize_t put = ::pwrite(fd, p, n, static_cast<off_t>(at));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = ENOSPC;
-      return false;
-    }
-    p += put;
-    n -= static_cast<size_t>(put);
-    at += static_cast<uint64_t>(put);
-  }
-  return true;
 }
 
 }  // namespace
@@ -64,8 +48,9 @@ spool_input::~spool_input() {
 ssize_t spool_input::read(char* buf, size_t size) {
   const ssize_t got = read_some(from_, buf, size);
   if (got <= 0) return got;
-  if (!write_all(copy_fd_, buf, static_cast<size_t>(got), copied_)) {
-    const int err = errno;
+  const int err = write_all(copy_fd_, std::string_view(buf, static_cast<size_t>(got)),
+                            static_cast<int64_t>(copied_));
+  if (err != 0) {
     error_ = "cannot copy the input into a temporary file in " + dir_ + ": " + std::strerror(err);
     errno = err;
     return -1;

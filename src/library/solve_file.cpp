@@ -1,18 +1,14 @@
-// The library's solve_file: the solver's test-case loop over a file, on the calling thread or on
-// several (parallel/run_chunks.h), answers collected in memory, a refused test case or a failed
-// read turned into a file_error. Costs as run_cases.h.
+// The library's solve_file: a file solved by the engine (engine/solve_input.h, which gives the
+// cost), on the calling thread or on several, answers collected in memory, a refused test case or
+// a failed read turned into a file_error.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
-#include "run/run_cases.h"
-#include "parallel/run_chunks.h"
-#include "parallel/solve_parallel.h"
+#include "engine/solve_input.h"
 #include "library/answer_of.h"
-#include "solver/heap_limit.h"
 #include "vesqor/vesqor.h"
 
 namespace vesqor {
@@ -42,35 +38,14 @@ struct open_file {
   throw file_error(message, file, test_case, code);
 }
 
-// Keeps the answers.
+// Keeps the answers: the engine's sink, one per chunk on several threads.
 struct answer_list {
   std::vector<answer> answers;
   void write_answer(extended v) { answers.push_back(answer_of(v)); }
+  void append(const answer_list& more) {
+    answers.insert(answers.end(), more.answers.begin(), more.answers.end());
+  }
 };
-
-// The answers of fd, a regular file, on threads workers; the status and errno where it ended.
-run_status solve_chunks(int fd, unsigned threads, uint64_t limit, answer_list& out, int& error) {
-  run_status status = run_status::done;
-  run_chunks<answer_list>(
-      fd, threads, limit, chunking{}, [](answer_list&) {},
-      [&](chunk_answers<answer_list>& a, const chunk& c) {
-        if (c.walk_error != 0) {
-          status = run_status::read_error;
-          error = c.walk_error;
-          return false;
-        }
-        out.answers.insert(out.answers.end(), a.answers.answers.begin(), a.answers.answers.end());
-        status = a.status;
-        error = a.error;
-        return status == run_status::done;
-      });
-  return status;
-}
-
-bool regular_file(int fd) {
-  struct stat st;
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
 
 }  // namespace
 
@@ -81,25 +56,16 @@ std::vector<answer> solve_file(const std::filesystem::path& file) {
 std::vector<answer> solve_file(const std::filesystem::path& file, const file_options& options) {
   const open_file f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) fail(file, 0, errno, "cannot open");
-  const unsigned threads = options.threads == 0 ? available_threads() : options.threads;
+  engine_options engine;
+  engine.threads = options.threads;
+  engine.memory_refuses = false;
   answer_list out;
-  const uint64_t limit = default_max_segments();
-  run_status status = run_status::done;
-  int error = 0;
-  if (threads > 1 && regular_file(f.fd)) {
-    status = solve_chunks(f.fd, threads, limit, out, error);
-  } else {
-    int_reader in(f.fd);
-    status = run_cases(in, out, limit);
-    error = in.error();
-  }
-  if (status == run_status::read_error) {
-    fail(file, out.answers.size() + 1, error, "cannot read");
-  }
-  if (status == run_status::refused) {
-    fail(file, out.answers.size() + 1, 0,
+  const engine_outcome run = solve_input(f.fd, out, engine);
+  if (run.status == run_status::read_error) fail(file, run.answers + 1, run.error, "cannot read");
+  if (run.status == run_status::refused) {
+    fail(file, run.answers + 1, 0,
          "refused: a negative item or segment count, or counts allowing more than " +
-             std::to_string(limit) + " segments");
+             std::to_string(engine.max_segments) + " segments");
   }
   return std::move(out.answers);
 }

@@ -2,16 +2,15 @@
 // below about 18446, the C library beyond; O(1) per answer. Flushes every 64 KiB with write(2).
 #include "output/answer_writer.h"
 
-#include <unistd.h>
-
 #include <bit>
 #include <cassert>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "output/write_all.h"
 
 namespace vesqor {
 
@@ -119,25 +118,14 @@ void answer_writer::write_answer(extended v) {
 }
 
 bool answer_writer::flush() {
-  const char* p = buffer_.get();
-  size_t left = used_;
-  while (ok_ && left > 0) {
-    const ssize_t put = ::write(fd_, p, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      ok_ = false;
-      break;
-    }
-    p += put;
-    left -= static_cast<size_t>(put);
-  }
+  if (error_ == 0) error_ = write_all(fd_, text());
   used_ = 0;
-  return ok_;
+  return error_ == 0;
 }
 
 bool answer_writer::finish() {
   if (fd_ >= 0) flush();
-  return ok_;
+  return error_ == 0;
 }
 
 }  // namespace vesqor

@@ -30,6 +30,8 @@ class answer_writer {
   void write_answer(extended v);
   // Writes out what is buffered; false if any write failed.
   bool finish();
+  // 0, or the errno of the write that failed (later lines are then dropped).
+  int error() const { return error_; }
   // The lines not yet written out: with fd < 0, every line.
   std::string_view text() const { return {buffer_.get(), used_}; }
 
@@ -40,7 +42,7 @@ class answer_writer {
   size_t capacity_;
   std::unique_ptr<char[]> buffer_;  // lines in [0, used_), then room for at least one more line
   size_t used_ = 0;
-  bool ok_ = true;
+  int error_ = 0;
 };
 
 }  // namespace vesqor

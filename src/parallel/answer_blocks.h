@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -48,8 +49,10 @@ struct answer_blocks {
   };
   block_store* store = nullptr;
   std::vector<block> blocks;
+  uint64_t count = 0;  // the answers in the blocks
 
   void write_answer(extended v) {
+    ++count;
     if (blocks.empty() || block_store::block_size - blocks.back().used < answer_max) {
       blocks.push_back({store->take(), 0});
     }

@@ -3,32 +3,17 @@
 #include "parallel/solve_parallel.h"
 
 #include <sched.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <string_view>
 #include <thread>
 
+#include "output/write_all.h"
 #include "parallel/answer_blocks.h"
 
 namespace vesqor {
 
-namespace {
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(put));
-  }
-  return true;
-}
-
-}  // namespace
-
 parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_t max_segments,
-                                const chunking& sizes) {
+                                const chunking& sizes, std::atomic<uint64_t>* bytes_done) {
   parallel_outcome outcome;
   block_store store;
   run_chunks<answer_blocks>(
@@ -36,18 +21,23 @@ parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_
       [&](chunk_answers<answer_blocks>& a, const chunk& c) {
         if (c.walk_error != 0) {
           outcome.status = run_status::read_error;
+          outcome.error = c.walk_error;
           return false;
         }
         for (answer_blocks::block& b : a.answers.blocks) {
-          if (!write_all(out_fd, std::string_view(b.bytes.get(), b.used))) {
+          outcome.write_error = write_all(out_fd, std::string_view(b.bytes.get(), b.used));
+          if (outcome.write_error != 0) {
             outcome.written = false;
             return false;
           }
           store.give(std::move(b.bytes));
         }
+        outcome.answers += a.answers.count;
+        if (bytes_done != nullptr) bytes_done->store(a.bytes_read, std::memory_order_relaxed);
         // A file whose first read fails reads as empty, as on one thread.
         const bool unread = a.status == run_status::read_error && a.bytes_read == 0;
         outcome.status = unread ? run_status::done : a.status;
+        outcome.error = a.error;
         return a.status == run_status::done;
       });
   return outcome;

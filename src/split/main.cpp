@@ -28,7 +28,8 @@ const char usage[] =
     "Cuts a vesqor input file (default \"vesqor.in\") at test-case boundaries into parts\n"
     "of about equal size, each a valid input file DIR/part-NNNNN/vesqor.in. Solving the\n"
     "parts one by one and joining their vesqor.out files in part order gives the\n"
-    "vesqor.out of the whole file.\n"
+    "vesqor.out of the whole file. FILE must be a regular file; \"-\" is standard input\n"
+    "redirected from one (< FILE).\n"
     "\n"
     "  -n PARTS   at most PARTS parts, 1 to 1000000 (default: the number of processors)\n"
     "  -s SIZE    parts of about SIZE bytes; a K, M, G or T after the number multiplies\n"
@@ -37,6 +38,7 @@ const char usage[] =
     "             empty\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
+    "  --         end of options\n"
     "\n"
     "Parts:\n"
     "  A part ends after the first test case that reaches its share of the file. A test\n"
@@ -145,7 +147,9 @@ int write_parts(int fd, const request& req, uint64_t total, vesqor::split::cut_p
 int main(int argc, char** argv) {
   request req;
   if (const auto status = read_request(argc, argv, req)) return *status;
-  const int fd = ::open(req.file.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool standard_input = req.file == "-";
+  const int fd = standard_input ? STDIN_FILENO : ::open(req.file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (standard_input) req.file = "standard input";
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) {
     vesqor::say("vesqor-split: %s: cannot open: %s\n", req.file.c_str(), std::strerror(errno));

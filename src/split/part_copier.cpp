@@ -9,6 +9,7 @@
 
 #include "input/byte_class.h"
 #include "input/read_some.h"
+#include "output/write_all.h"
 
 namespace vesqor::split {
 
@@ -125,12 +126,8 @@ void part_copier::copy(const range& r, uint64_t end) {
       if (end == UINT64_MAX) return;
       throw split_error(in_name_ + ": ended early (did it change while being split?)");
     }
-    for (const char* p = buffer_.get(); p != buffer_.get() + got;) {
-      const ssize_t put = ::write(r.out_fd, p, static_cast<size_t>(buffer_.get() + got - p));
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) throw split_error(error_text(r.out_name, "cannot write", errno));
-      p += put;
-    }
+    const int err = write_all(r.out_fd, std::string_view(buffer_.get(), static_cast<size_t>(got)));
+    if (err != 0) throw split_error(error_text(r.out_name, "cannot write", err));
     done += static_cast<uint64_t>(got);
     done_ = done;
   }

@@ -153,11 +153,28 @@ check_companions() {  # at
     fail "vesqor-read-floor at $1: no message"
 }
 
+# With the input named, on one thread and two: the same answers, status 74 even where nothing
+# could be read, and one line naming the file (and the test case, past the first byte).
+check_named() {  # at
+  local command status want="^vesqor: $mnt/at-$1: test case [0-9]*: cannot read: Input/output error$"
+  [ "$1" -eq 0 ] && want="^vesqor: $mnt/at-0: cannot read: Input/output error$"
+  for command in "$vesqor" "$vesqor -j 2"; do
+    $command "$mnt/at-$1" "$work/named.out" 2>"$work/v.log"
+    status=$?
+    expect_status "$command INPUT OUTPUT at $1" 74 "$status"
+    cmp -s "$work/named.out" "$work/solve-$1/vesqor.out" ||
+      fail "$command INPUT OUTPUT at $1: not the answers of the run without names"
+    [ "$(wc -l <"$work/v.log")" -eq 1 ] && grep -q "$want" "$work/v.log" ||
+      fail "$command INPUT OUTPUT at $1 printed: $(cat "$work/v.log")"
+  done
+}
+
 # Faults: before the first byte, inside the first read, on a later read, at a test-case boundary,
 # inside a number, between two segments near the end of a test case of many reads.
 for at in 0 1000 300017 "$boundary" "$in_number" "$in_long"; do
   check_solver "$at"
   check_threads "$at"
+  check_named "$at"
   [ "$at" -eq 0 ] && continue
   check_explain "$at"
   check_companions "$at"

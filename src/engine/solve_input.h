@@ -1,0 +1,151 @@
+// The engine behind every way in (the program, the library's solve_file): one input descriptor
+// solved into one answer sink, on the calling thread or in chunks on several, with one outcome.
+// Costs as run_cases.h on one thread, as solve_parallel.h on several; tested in engine_test.cpp.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+#include "engine/counting_source.h"
+#include "engine/text_sink.h"
+#include "input/int_reader.h"
+#include "parallel/run_chunks.h"
+#include "parallel/solve_parallel.h"
+#include "run/run_cases.h"
+#include "solver/heap_limit.h"
+
+namespace vesqor {
+
+struct engine_options {
+  unsigned threads = 1;  // 1: the calling thread alone; 0: every processor (available_threads)
+  uint64_t max_segments = default_max_segments();  // the largest test case solved
+  chunking sizes{};                                // how a run on several threads cuts the input
+  // When given, kept up to date with the bytes read so far (for a progress line's thread).
+  std::atomic<uint64_t>* progress = nullptr;
+  // On one thread, a memory allocation that fails refuses the test case (as the program has it);
+  // false lets std::bad_alloc through to the caller (as the library has it). With threads, each
+  // chunk's solve refuses it.
+  bool memory_refuses = true;
+};
+
+struct engine_outcome {
+  run_status status = run_status::done;  // as run_cases returns it on the whole input
+  int error = 0;                         // the errno of the read that failed (read_error)
+  uint64_t answers = 0;                  // the answers handed to the sink
+  uint64_t bytes_read = 0;               // how far the input was read
+  bool written = true;                   // the sink took every answer
+  int write_error = 0;                   // the errno of the write that failed
+};
+
+// A sink's answers and how many there are.
+template <class Answers>
+struct tally {
+  Answers answers;
+  uint64_t count = 0;
+  void write_answer(extended v) {
+    ++count;
+    answers.write_answer(v);
+  }
+};
+
+// The calling thread alone.
+template <class Sink>
+engine_outcome solve_one_thread(int in_fd, Sink& out, const engine_options& options,
+                                std::atomic<uint64_t>& bytes) {
+  engine_outcome outcome;
+  counting_source source(in_fd, bytes);
+  int_reader in(source);
+  tally<Sink&> answers{out};
+  try {
+    outcome.status = run_cases(in, answers, options.max_segments);
+  } catch (const std::bad_alloc&) {
+    if (!options.memory_refuses) throw;
+    outcome.status = run_status::refused;
+  }
+  outcome.error = in.error();
+  outcome.answers = answers.count;
+  outcome.bytes_read = in.bytes_read();
+  return outcome;
+}
+
+// Answer lines on several threads: the ordered writer of solve_parallel, straight to the sink's
+// descriptor. solve_parallel reads an input whose first read fails as empty (done, with that
+// read's errno): that is told here as the read error it is, with nothing read, as on one thread;
+// any other read error it reports follows bytes read.
+inline engine_outcome solve_chunks(int in_fd, text_sink& out, unsigned threads,
+                                   const engine_options& options, std::atomic<uint64_t>& bytes) {
+  const parallel_outcome run =
+      solve_parallel(in_fd, out.fd(), threads, options.max_segments, options.sizes, &bytes);
+  if (run.status == run_status::done && run.error != 0) {
+    return {run_status::read_error, run.error, 0, 0, run.written, run.write_error};
+  }
+  const uint64_t read = run.status == run_status::read_error && bytes == 0 ? 1 : bytes.load();
+  return {run.status, run.error, run.answers, read, run.written, run.write_error};
+}
+
+// Answers kept as values on several threads: each chunk's in a Sink of its own, appended to out
+// in input order (Sink::append).
+template <class Sink>
+engine_outcome solve_chunks(int in_fd, Sink& out, unsigned threads, const engine_options& options,
+                            std::atomic<uint64_t>& bytes) {
+  engine_outcome outcome;
+  run_chunks<tally<Sink>>(
+      in_fd, threads, options.max_segments, options.sizes, [](tally<Sink>&) {},
+      [&](chunk_answers<tally<Sink>>& a, const chunk& c) {
+        if (c.walk_error != 0) {
+          outcome.status = run_status::read_error;
+          outcome.error = c.walk_error;
+          return false;
+        }
+        out.append(a.answers.answers);
+        outcome.answers += a.answers.count;
+        bytes.store(a.bytes_read, std::memory_order_relaxed);
+        outcome.status = a.status;
+        outcome.error = a.error;
+        return a.status == run_status::done;
+      });
+  outcome.bytes_read = bytes.load();
+  return outcome;
+}
+
+// Several threads on an input that is not a regular file (a pipe, a terminal, a device): the one
+// place for a run that reads the stream once, in order, and hands whole test cases to the
+// workers. Until that run exists, the calling thread solves the stream alone.
+template <class Sink>
+engine_outcome solve_stream(int in_fd, Sink& out, unsigned /*threads*/,
+                            const engine_options& options, std::atomic<uint64_t>& bytes) {
+  return solve_one_thread(in_fd, out, options, bytes);
+}
+
+inline bool regular_file(int fd) {
+  struct stat st;
+  return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Solves every test case of in_fd into out, which takes each answer with write_answer(extended);
+// with threads on a regular file, a Sink other than text_sink is also made empty per chunk and
+// takes each chunk's answers with append(Sink&). The answers and status are those of one thread,
+// whatever the threads: up to a refused test case or a read error, the answers before it and none
+// after. A sink with finish() (text_sink) is finished here. Does not close in_fd.
+template <class Sink>
+engine_outcome solve_input(int in_fd, Sink& out, const engine_options& options) {
+  std::atomic<uint64_t> own_bytes{0};
+  std::atomic<uint64_t>& bytes = options.progress != nullptr ? *options.progress : own_bytes;
+  const unsigned threads = options.threads == 0 ? available_threads() : options.threads;
+  engine_outcome outcome = threads <= 1 ? solve_one_thread(in_fd, out, options, bytes)
+                           : regular_file(in_fd)
+                               ? solve_chunks(in_fd, out, threads, options, bytes)
+                               : solve_stream(in_fd, out, threads, options, bytes);
+  if constexpr (requires { out.finish(); }) {
+    if (!out.finish() && outcome.written) {
+      outcome.written = false;
+      outcome.write_error = out.error();
+    }
+  }
+  return outcome;
+}
+
+}  // namespace vesqor
