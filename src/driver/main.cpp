@@ -1,7 +1,7 @@
 // Entry point: solves every test case of "vesqor.in" into "vesqor.out" in the working folder, at
-// the cost of run_cases.h, on one thread, or with -j on several (parallel/solve_parallel.h). Exit
-// 0 when the input is exhausted, 1 a case refused, 2 output failed or a bad command line, 74
-// reading failed after some data was read.
+// the cost of run_cases.h, on one thread, or with -j on several (parallel/solve_parallel.h; a pipe
+// or device through parallel/solve_stream.h). Exit 0 when the input is exhausted, 1 a case
+// refused, 2 output failed or a bad command line, 74 reading failed after some data was read.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +12,11 @@
 
 #include "cli/command_line.h"
 #include "cli/parse_number.h"
-#include "run/run_cases.h"
 #include "input/int_reader.h"
 #include "output/answer_writer.h"
 #include "parallel/solve_parallel.h"
+#include "parallel/solve_stream.h"
+#include "run/run_cases.h"
 #include "solver/heap_limit.h"
 
 namespace {
@@ -31,7 +32,7 @@ const char usage[] =
     "                      those of one thread, byte for byte. Each thread in turn reads\n"
     "                      the next 512 KiB, finds the test cases whole in them and\n"
     "                      solves those. A vesqor.in that is not a regular file (a pipe,\n"
-    "                      a device) is read on one thread.\n"
+    "                      a device) is read once, in order, by the thread in turn.\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "\n"
@@ -105,9 +106,12 @@ int main(int argc, char** argv) {
   // A missing or unreadable input reads as an empty file.
   const int in_fd = ::open("vesqor.in", O_RDONLY | O_CLOEXEC);
 
-  if (threads != 0 && regular_file(in_fd)) {
+  if (threads != 0 && in_fd >= 0) {
+    const uint64_t limit = vesqor::default_max_segments();
     const vesqor::parallel_outcome run =
-        vesqor::solve_parallel(in_fd, out_fd, threads, vesqor::default_max_segments(), chunk_sizes);
+        regular_file(in_fd)
+            ? vesqor::solve_parallel(in_fd, out_fd, threads, limit, chunk_sizes)
+            : vesqor::solve_parallel_stream(in_fd, out_fd, threads, limit, chunk_sizes);
     ::close(in_fd);
     if (::close(out_fd) != 0 || !run.written) return 2;
     return exit_status(run.status);
