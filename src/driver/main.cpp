@@ -12,11 +12,11 @@
 
 #include "cli/command_line.h"
 #include "cli/parse_number.h"
+#include "run/run_cases.h"
 #include "input/int_reader.h"
 #include "output/answer_writer.h"
 #include "parallel/solve_parallel.h"
 #include "parallel/solve_stream.h"
-#include "run/run_cases.h"
 #include "solver/heap_limit.h"
 
 namespace {
