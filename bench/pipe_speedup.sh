@@ -9,6 +9,7 @@
 # By hand, not in CI; minutes, and COPIES x 96 MB of data in a temporary folder.
 #
 # Usage: bench/pipe_speedup.sh [RUNS [JOBS [COPIES]]]     (defaults: 5, 2, 12)
+# SHAPES="cases long" in the environment times only those shapes.
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -55,7 +56,7 @@ measure() {
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $runs runs per shape, alternating; -j $jobs"
 printf '| Shape | Input | vesqor | -j %s | Speed-up | CPU: vesqor, -j %s | Peak RSS: vesqor, -j %s |\n' "$jobs" "$jobs" "$jobs"
 printf '|---|---:|---:|---:|---:|---:|---:|\n'
-for shape in cases cases-flat long; do
+for shape in ${SHAPES:-cases cases-flat long}; do
   in="$work/$shape.in"
   : >"$work/runs"
   for ((r = 0; r < runs; r++)); do
