@@ -30,6 +30,7 @@ tr '\n' ' ' <"$work/cases.in" >"$work/cases-flat.in"
 # `vesqor [OPTIONS] [INPUT [OUTPUT]]` takes - for standard input; an older vesqor reads
 # vesqor.in only, here a FIFO that cat writes.
 if "$vesqor" --help | grep -q 'INPUT'; then
+  # shellcheck disable=SC2002 # the input is to come through a pipe
   pipe_run() { cat "$1" | "$vesqor" "${@:3}" - "$2"; }
 else
   mkfifo "$work/vesqor.in"
