@@ -192,18 +192,20 @@ TEST_F(E2E, OutputThatCannotBeWritten) {
   }
 }
 
-// A pipe or a device is read on one thread with -j, with the same answers.
+// A pipe or a device with -j is read once, in order, with the same answers; the test build cuts
+// its windows into chunks of one test case.
 TEST_F(E2E, PipeInputWithThreads) {
   const std::string input = example + "0 1 5\n" + example + "1 2";
   const std::string answers = example_answer + minus_one + example_answer;
   ASSERT_EQ(::mkfifo((dir_ / "vesqor.in").c_str(), 0600), 0);
   const char* wrapper = std::getenv("VESQOR_WRAPPER");
-  for (const std::string args : {"", "-j 2"}) {
+  for (const command& c : std::vector<command>{{VESQOR_BIN, ""}, {VESQOR_BIN, "-j 2"},
+                                               {VESQOR_TINY_BIN, "-j 3"}}) {
     const std::string cmd = "cd '" + dir_.string() + "' && { " + (wrapper ? wrapper : "") +
-                            " '" VESQOR_BIN "' " + args + " & printf '" + input +
+                            " '" + c.binary + "' " + c.args + " & printf '" + input +
                             "' > vesqor.in; wait $!; }";
-    EXPECT_EQ(vesqor::test::exit_status(cmd), 0) << args;
-    EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), answers) << args;
+    EXPECT_EQ(vesqor::test::exit_status(cmd), 0) << c.binary << ' ' << c.args;
+    EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), answers) << c.binary << ' ' << c.args;
   }
   fs::remove(dir_ / "vesqor.in");
   fs::create_symlink("/dev/null", dir_ / "vesqor.in");

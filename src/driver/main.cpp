@@ -33,7 +33,7 @@ const char usage[] =
     "                      those of one thread, byte for byte. Each thread in turn reads\n"
     "                      the next 512 KiB, finds the test cases whole in them and\n"
     "                      solves those. An INPUT that is not a regular file (a pipe,\n"
-    "                      a device) is read on one thread.\n"
+    "                      a device) is read once, in order, by the thread in turn.\n"
     "  --progress          show a progress line on standard error when it is a terminal\n"
     "                      (bytes read, rate, time left), cleared at the end\n"
     "  --help              show this help and exit\n"

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <new>
 
 #include "engine/counting_source.h"
@@ -14,6 +15,8 @@
 #include "input/int_reader.h"
 #include "parallel/run_chunks.h"
 #include "parallel/solve_parallel.h"
+#include "parallel/solve_stream.h"
+#include "parallel/stream_chunks.h"
 #include "run/run_cases.h"
 #include "solver/heap_limit.h"
 
@@ -71,53 +74,80 @@ engine_outcome solve_one_thread(int in_fd, Sink& out, const engine_options& opti
   return outcome;
 }
 
+// What a run on several threads ends with, told as on one thread: solve_parallel reads an input
+// whose first read fails as empty (done, with that read's errno); here that is the read error it
+// is, with nothing read. bytes is how far the input was read.
+inline engine_outcome told(const parallel_outcome& run, uint64_t bytes) {
+  if (run.status == run_status::done && run.error != 0) {
+    return {run_status::read_error, run.error, 0, 0, run.written, run.write_error};
+  }
+  const uint64_t read = run.status == run_status::read_error && bytes == 0 ? 1 : bytes;
+  return {run.status, run.error, run.answers, read, run.written, run.write_error};
+}
+
 // Answer lines on several threads: the ordered writer of solve_parallel, straight to the sink's
-// descriptor. solve_parallel reads an input whose first read fails as empty (done, with that
-// read's errno): that is told here as the read error it is, with nothing read, as on one thread;
-// any other read error it reports follows bytes read.
+// descriptor.
 inline engine_outcome solve_chunks(int in_fd, text_sink& out, unsigned threads,
                                    const engine_options& options, std::atomic<uint64_t>& bytes) {
   const parallel_outcome run =
       solve_parallel(in_fd, out.fd(), threads, options.max_segments, options.sizes, &bytes);
-  if (run.status == run_status::done && run.error != 0) {
-    return {run_status::read_error, run.error, 0, 0, run.written, run.write_error};
-  }
-  const uint64_t read = run.status == run_status::read_error && bytes == 0 ? 1 : bytes.load();
-  return {run.status, run.error, run.answers, read, run.written, run.write_error};
+  return told(run, bytes.load());
 }
 
-// Answers kept as values on several threads: each chunk's in a Sink of its own, appended to out
-// in input order (Sink::append).
+// Hands each chunk's answers, kept as values in a Sink of their own, to out in input order
+// (Sink::append), and keeps the outcome.
+template <class Sink>
+struct value_delivery {
+  Sink& out;
+  std::atomic<uint64_t>& bytes;
+  engine_outcome outcome{};
+
+  bool operator()(chunk_answers<tally<Sink>>& a, const chunk& c) {
+    if (c.walk_error != 0) {
+      outcome.status = run_status::read_error;
+      outcome.error = c.walk_error;
+      return false;
+    }
+    out.append(a.answers.answers);
+    outcome.answers += a.answers.count;
+    bytes.store(a.bytes_read, std::memory_order_relaxed);
+    outcome.status = a.status;
+    outcome.error = a.error;
+    return a.status == run_status::done;
+  }
+};
+
+// Answers kept as values on several threads.
 template <class Sink>
 engine_outcome solve_chunks(int in_fd, Sink& out, unsigned threads, const engine_options& options,
                             std::atomic<uint64_t>& bytes) {
-  engine_outcome outcome;
+  value_delivery<Sink> deliver{out, bytes};
   run_chunks<tally<Sink>>(
-      in_fd, threads, options.max_segments, options.sizes, [](tally<Sink>&) {},
-      [&](chunk_answers<tally<Sink>>& a, const chunk& c) {
-        if (c.walk_error != 0) {
-          outcome.status = run_status::read_error;
-          outcome.error = c.walk_error;
-          return false;
-        }
-        out.append(a.answers.answers);
-        outcome.answers += a.answers.count;
-        bytes.store(a.bytes_read, std::memory_order_relaxed);
-        outcome.status = a.status;
-        outcome.error = a.error;
-        return a.status == run_status::done;
-      });
-  outcome.bytes_read = bytes.load();
-  return outcome;
+      in_fd, threads, options.max_segments, options.sizes, [](tally<Sink>&) {}, std::ref(deliver));
+  deliver.outcome.bytes_read = bytes.load();
+  return deliver.outcome;
 }
 
-// Several threads on an input that is not a regular file (a pipe, a terminal, a device): the one
-// place for a run that reads the stream once, in order, and hands whole test cases to the
-// workers. Until that run exists, the calling thread solves the stream alone.
+// Several threads on an input that is not a regular file (a pipe, a terminal, a device): the
+// stream is read once, in order (parallel/solve_stream.h), and counted here as it is read.
+inline engine_outcome solve_stream(int in_fd, text_sink& out, unsigned threads,
+                                   const engine_options& options, std::atomic<uint64_t>& bytes) {
+  counting_source source(in_fd, bytes);
+  const parallel_outcome run =
+      solve_parallel_stream(source, out.fd(), threads, options.max_segments, options.sizes);
+  return told(run, bytes.load());
+}
+
 template <class Sink>
-engine_outcome solve_stream(int in_fd, Sink& out, unsigned /*threads*/,
-                            const engine_options& options, std::atomic<uint64_t>& bytes) {
-  return solve_one_thread(in_fd, out, options, bytes);
+engine_outcome solve_stream(int in_fd, Sink& out, unsigned threads, const engine_options& options,
+                            std::atomic<uint64_t>& bytes) {
+  counting_source source(in_fd, bytes);
+  std::atomic<uint64_t> chunk_bytes{0};
+  value_delivery<Sink> deliver{out, chunk_bytes};
+  run_stream_chunks<tally<Sink>>(
+      source, threads, options.max_segments, options.sizes, [](tally<Sink>&) {}, std::ref(deliver));
+  deliver.outcome.bytes_read = bytes.load();
+  return deliver.outcome;
 }
 
 inline bool regular_file(int fd) {
