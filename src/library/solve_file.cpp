@@ -100,12 +100,14 @@ std::vector<answer> solve_file(const std::filesystem::path& file) {
 std::vector<answer> solve_file(const std::filesystem::path& file, const file_options& options) {
   answer_sink sink;
   solve_file_into(file, options, sink);
-  // Reserved, not filled: the array's pages are touched only as the blocks, freed one by one, are
-  // copied in.
+  // Reserved, not filled, so that the blocks, freed one by one as they are copied in, and the
+  // array are not all in memory at once.
   std::vector<answer> out;
   out.reserve(sink.answers.size());
-  sink.answers.drain(
-      [&out](const answer* first, const answer* last) { out.insert(out.end(), first, last); });
+  sink.answers.drain([&out](const answer* first, const answer* last) {
+    value_blocks<answer>::prefault(out.data() + out.size(), static_cast<size_t>(last - first));
+    out.insert(out.end(), first, last);
+  });
   return out;
 }
 
