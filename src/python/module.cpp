@@ -9,6 +9,7 @@
 #include "library/solve_file_into.h"
 #include "library/value_blocks.h"
 #include "parallel/solve_parallel.h"
+#include "python/cases_arg.h"
 #include "python/columns_arg.h"
 #include "python/docstrings.h"
 #include "python/items_arg.h"
@@ -71,41 +72,11 @@ py::array_t<double> solve_columns_py(const case_columns& columns, unsigned threa
   return out;
 }
 
-// Raises the error being handled again, its message led by where: TypeError, ValueError and
-// OverflowError only; others (from the caller's own objects) pass as they are.
-[[noreturn]] void reraise_at(const std::string& where) {
-  py::error_already_set e;
-  if (!e.matches(PyExc_TypeError) && !e.matches(PyExc_ValueError) &&
-      !e.matches(PyExc_OverflowError)) {
-    throw e;
-  }
-  PyErr_SetString(e.type().ptr(), (where + ": " + py::str(e.value()).cast<std::string>()).c_str());
-  throw py::error_already_set();
-}
-
 // Every test case of cases, an iterable of (items, speedup, target), checked and gathered into
 // columns before any is solved.
 py::array_t<double> solve_many_py(py::handle cases, unsigned threads) {
   column_store store;
-  py::iterator it = py::iter(cases);
-  for (size_t i = 0; it != py::iterator::sentinel(); ++it, ++i) {
-    const std::string where = "cases[" + std::to_string(i) + "]";
-    try {
-      const py::handle c = *it;
-      if (!PySequence_Check(c.ptr()) || PyUnicode_Check(c.ptr()) || py::len(c) != 3) {
-        throw py::type_error("a test case is (items, speedup, target), not " +
-                             std::string(Py_TYPE(c.ptr())->tp_name));
-      }
-      const py::sequence triple = py::reinterpret_borrow<py::sequence>(c);
-      append_case(triple[0], triple[1], triple[2], store);
-    } catch (py::builtin_exception& e) {
-      e.set_error();
-      reraise_at(where);
-    } catch (py::error_already_set& e) {
-      e.restore();
-      reraise_at(where);
-    }
-  }
+  append_cases(cases, store);
   return solve_columns_py(store.view(), threads);
 }
 
