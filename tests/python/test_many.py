@@ -43,10 +43,11 @@ def test_solve_many_equals_a_loop_of_solve() -> None:
     # Any iterable; test cases as tuples, numpy integers and segment arrays, read the checked way.
     mixed: list[Any] = []
     for i, (items, k, t) in enumerate(cases[:300]):
+        given: vesqor.Items = items
         if i % 3 == 1:
-            items = [(np.int32(n), np.array(segs, dtype=np.int64).reshape(-1, 3))
+            given = [(np.int32(n), np.array(segs, dtype=np.int64).reshape(-1, 3))
                      for n, segs in items]
-        mixed.append((tuple(items), np.int64(k), t) if i % 2 else [items, k, t])
+        mixed.append((tuple(given), np.int64(k), t) if i % 2 else [given, k, t])
     assert same_answers(vesqor.solve_many(iter(mixed), threads=2), expected[:300])
     assert vesqor.solve_many([]).shape == (0,)
 

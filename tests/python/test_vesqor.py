@@ -61,8 +61,8 @@ def random_case(rng: np.random.Generator) -> Case:
 
 def same_answers(a: Any, b: Any) -> bool:
     """The same float64 values bit for bit, NaNs included."""
-    a, b = np.asarray(a, dtype=np.float64), np.asarray(b, dtype=np.float64)
-    return a.shape == b.shape and a.tobytes() == b.tobytes()
+    x, y = np.asarray(a, dtype=np.float64), np.asarray(b, dtype=np.float64)
+    return bool(x.shape == y.shape and x.tobytes() == y.tobytes())
 
 
 def test_worked_example(tmp_path: Path) -> None:
