@@ -79,8 +79,8 @@ class file_error : public std::runtime_error {
 
 // Every test case's answer of an input file in the vesqor format, the same values the program
 // computes on it (a file cut short or holding a bad token reads as the program reads it). One
-// pass through a 256 KiB buffer; time O(S log S) per test case, memory the largest test case's
-// heap and 24 bytes per answer (about 1.1 times the program's time). Throws file_error as described
+// pass through a 256 KiB buffer; time O(S log S) per test case (1.2 to 1.4 times the program's),
+// memory the largest test case's heap and 24 bytes per answer. Throws file_error as described
 // above, std::bad_alloc when memory runs out.
 std::vector<answer> solve_file(const std::filesystem::path& file);
 

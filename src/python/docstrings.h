@@ -68,10 +68,10 @@ this machine's memory holds); the message names the file and the test case,
 and no answers are returned. TypeError when path is not a str, bytes or
 os.PathLike, or threads is negative; MemoryError when memory runs out.
 
-Cost: one pass through a 256 KiB buffer, about 1.1 times the vesqor
-program's time; time O(S log S) per test case of S segments, memory the
-largest test case's heap plus 8 bytes per answer. On several threads, each
-thread's heap, a 512 KiB window and a few chunks' answers per thread.)";
+Cost: one pass through a 256 KiB buffer, about the vesqor program's time;
+time O(S log S) per test case of S segments, memory the largest test
+case's heap plus 8 bytes per answer. On several threads, each thread's
+heap, a 512 KiB window and a few chunks' answers per thread.)";
 
 inline constexpr const char* solve_many = R"(solve_many(cases, *, threads=1)
 --
