@@ -5,13 +5,11 @@
 
 #include <cstdint>
 
-#include "extended/extended.h"
-
 namespace vesqor {
 
-#if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
+#if !(defined(__x86_64__) || defined(__i386__))
 
-// The software type rounds by itself, whatever the x87 is set to: nothing to hold.
+// No x87 here: the software type rounds by itself, and nothing else reads an x87 setting.
 class x87_guard {
  public:
   x87_guard() noexcept {}
@@ -26,6 +24,8 @@ class x87_guard {
 // gives nan). A host that set double precision (some runtimes and plugins do) would round every
 // step of the sweep to 53 bits; the guard sets 0x037F for the library's work. Threads started
 // while it holds start with the same control word (the kernel copies it to a new thread).
+// The software-extended build holds it too on x86: its arithmetic needs no x87, but glibc's
+// printf rounds the last digit of an answer's line as the x87 control word says.
 class x87_guard {
  public:
   static constexpr uint16_t program_word = 0x037F;

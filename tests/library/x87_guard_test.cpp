@@ -1,6 +1,7 @@
 // The library's answers with the host's x87 at double precision and rounding upwards: the
-// program's answers still, and the host's control word given back, also when a call throws. In the
-// software-extended build the same calls, which must not touch the x87 at all. About 0.3 s.
+// program's answers and lines still, and the host's control word given back, also when a call
+// throws; in both builds (the software-extended one's lines are printed by printf, which rounds as
+// the x87 says). About 0.3 s.
 #include <gtest/gtest.h>
 
 #include <cstdint>
