@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Python package as pip users get it: an sdist, a wheel built from it alone (through CMake,
-# offline), installed into a fresh venv and tested there from outside the clone; the module in a
-# venv without numpy; mypy --strict on the docs' Python examples and the tests; stubtest. About
+# offline), installed into a fresh venv and tested there from outside the clone; numpy required by
+# the wheel; mypy --strict on the docs' Python examples and the tests; stubtest. About
 # 3 minutes on 2 cores, most of it the wheel's build.
 #
 # Usage: packaging/check_wheel.sh BUILD_DIR   (a build with the programs the tests call)
@@ -46,20 +46,22 @@ VESQOR_VERSION="$version" VESQOR_BIN="$build/vesqor" VESQOR_EXPLAIN="$build/vesq
   VESQOR_GEN="$build/tools/vesqor-gen" VESQOR_SPLIT="$build/vesqor-split" \
   venv/bin/python -m pytest -q -p no:cacheprovider "$source/tests/python"
 
-# numpy is optional: a venv without Debian's packages has none, and lists work.
+# numpy is a requirement of the package: the wheel says so, and the module does not load without it.
 "$python" -m venv bare
 bare/bin/python -m pip install -q --no-index --no-deps "$wheel"
 bare/bin/python - <<'EOF'
-import sys
-import vesqor
-assert vesqor.answer_text(vesqor.solve([(10, [(2, 4, 5), (6, 8, 3)])], 2, 12)) == "4.666666666666667"
-assert vesqor.explain([(10, [(2, 4, 5), (6, 8, 3)])], 2, 12)["time"] == "14/3"
-assert "numpy" not in sys.modules
+import importlib.metadata
+assert "numpy" in importlib.metadata.requires("vesqor"), importlib.metadata.requires("vesqor")
 try:
     import numpy
-    sys.exit("numpy is importable in the bare venv")
+    raise SystemExit("numpy is importable in the bare venv")
 except ImportError:
     pass
+try:
+    import vesqor
+    raise SystemExit("vesqor imported without numpy")
+except ImportError as e:
+    assert "numpy" in str(e), e
 EOF
 
 # The types as users' mypy sees them in the installed package: the Python examples of the README

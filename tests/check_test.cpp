@@ -349,7 +349,7 @@ TEST_F(Check, CommandLine) {
 
   const result version = run("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "vesqor-check 2.0.0\n");
+  EXPECT_EQ(version.out, "vesqor-check 3.0.0\n");
 
   EXPECT_EQ(run("--bogus").status, 2);
   EXPECT_EQ(run("vesqor.in vesqor.in").status, 2);

@@ -44,9 +44,6 @@ struct memory_file {
 struct value_sink {
   std::vector<extended> values;
   void write_answer(extended v) { values.push_back(v); }
-  void append(const value_sink& more) {
-    values.insert(values.end(), more.values.begin(), more.values.end());
-  }
   std::string text() const {
     std::string s;
     char line[answer_max];

@@ -30,19 +30,27 @@ struct item {
 
 // A test case's answer: the earliest time at which the score reaches the target, or -1 when no
 // such time exists. The program computes it in 80-bit extended precision (64-bit significand) on
-// every platform and prints it rounded to double.
+// every platform and prints it rounded to double. A plain value of 24 bytes (no heap memory, copied
+// as bytes): the double and the extended value's bits; its line and exact fraction are made when
+// asked for.
 struct answer {
-  double value;       // the extended value rounded to double (to nearest): the number printed
-  std::string text;   // the line as "vesqor.out" holds it, without the newline
-  std::string exact;  // the extended value exactly: "n", or "n/d" in lowest terms with d a power
-                      // of two; "-0", "inf", "-inf" or "nan" where the value is one of those
+  double value;            // the extended value rounded to double (to nearest): the number printed
+  uint64_t significand;    // the extended value's 64-bit significand, its integer bit explicit
+  uint16_t sign_exponent;  // and its sign and 15-bit biased exponent, as the x87 stores them
+
+  // The line as "vesqor.out" holds it, without the newline. O(1); throws only std::bad_alloc.
+  std::string text() const;
+  // The extended value exactly: "n", or "n/d" in lowest terms with d a power of two; "-0", "inf",
+  // "-inf" or "nan" where the value is one of those. O(digits); throws only std::bad_alloc.
+  std::string exact() const;
 };
 
 // One test case's answer, exactly as the vesqor program computes it (an empty list of items
 // answers -1). Degenerate input (a speed-up of 0, a target of 0 or less with speed-up 1) can give
 // -inf, inf or NaN, as the program does. Lengths and scores wrap in two's complement as in the
 // program. O(S log S) time for S segments (uncovered stretches included) and 8·S bytes; throws
-// only std::bad_alloc.
+// only std::bad_alloc. Like every function here that computes, it sets the x87 to the precision
+// and rounding the answers need and gives the caller's setting back on return.
 answer solve(std::span<const item> items, int32_t speedup, int32_t target);
 
 // The line "vesqor.out" holds for an answer whose value is v, without the newline: "%.15f",
@@ -71,8 +79,9 @@ class file_error : public std::runtime_error {
 
 // Every test case's answer of an input file in the vesqor format, the same values the program
 // computes on it (a file cut short or holding a bad token reads as the program reads it). One
-// pass through a 256 KiB buffer; time O(S log S) per test case, memory the largest test case's
-// heap. Throws file_error as described above, std::bad_alloc when memory runs out.
+// pass through a 256 KiB buffer; time O(S log S) per test case (1.2 to 1.4 times the program's),
+// memory the largest test case's heap and 24 bytes per answer. Throws file_error as described
+// above, std::bad_alloc when memory runs out.
 std::vector<answer> solve_file(const std::filesystem::path& file);
 
 // How solve_file reads and solves a file.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <vector>
 
 #include "engine/counting_source.h"
 #include "engine/text_sink.h"
@@ -94,22 +95,27 @@ inline engine_outcome solve_chunks(int in_fd, text_sink& out, unsigned threads,
   return told(run, bytes.load());
 }
 
-// Hands each chunk's answers, kept as values in a Sink of their own, to out in input order
-// (Sink::append), and keeps the outcome.
+// One chunk's answers as values, kept until the chunks before it are delivered.
+struct chunk_values {
+  std::vector<extended> values;
+  void write_answer(extended v) { values.push_back(v); }
+};
+
+// Hands each chunk's answers to out in input order and keeps the outcome.
 template <class Sink>
 struct value_delivery {
   Sink& out;
   std::atomic<uint64_t>& bytes;
   engine_outcome outcome{};
 
-  bool operator()(chunk_answers<tally<Sink>>& a, const chunk& c) {
+  bool operator()(chunk_answers<chunk_values>& a, const chunk& c) {
     if (c.walk_error != 0) {
       outcome.status = run_status::read_error;
       outcome.error = c.walk_error;
       return false;
     }
-    out.append(a.answers.answers);
-    outcome.answers += a.answers.count;
+    for (const extended v : a.answers.values) out.write_answer(v);
+    outcome.answers += a.answers.values.size();
     bytes.store(a.bytes_read, std::memory_order_relaxed);
     outcome.status = a.status;
     outcome.error = a.error;
@@ -122,8 +128,8 @@ template <class Sink>
 engine_outcome solve_chunks(int in_fd, Sink& out, unsigned threads, const engine_options& options,
                             std::atomic<uint64_t>& bytes) {
   value_delivery<Sink> deliver{out, bytes};
-  run_chunks<tally<Sink>>(
-      in_fd, threads, options.max_segments, options.sizes, [](tally<Sink>&) {}, std::ref(deliver));
+  run_chunks<chunk_values>(
+      in_fd, threads, options.max_segments, options.sizes, [](chunk_values&) {}, std::ref(deliver));
   deliver.outcome.bytes_read = bytes.load();
   return deliver.outcome;
 }
@@ -144,8 +150,9 @@ engine_outcome solve_stream(int in_fd, Sink& out, unsigned threads, const engine
   counting_source source(in_fd, bytes);
   std::atomic<uint64_t> chunk_bytes{0};
   value_delivery<Sink> deliver{out, chunk_bytes};
-  run_stream_chunks<tally<Sink>>(
-      source, threads, options.max_segments, options.sizes, [](tally<Sink>&) {}, std::ref(deliver));
+  run_stream_chunks<chunk_values>(
+      source, threads, options.max_segments, options.sizes, [](chunk_values&) {},
+      std::ref(deliver));
   deliver.outcome.bytes_read = bytes.load();
   return deliver.outcome;
 }
@@ -155,9 +162,9 @@ inline bool regular_file(int fd) {
   return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Solves every test case of in_fd into out, which takes each answer with write_answer(extended);
-// with threads on a regular file, a Sink other than text_sink is also made empty per chunk and
-// takes each chunk's answers with append(Sink&). The answers and status are those of one thread,
+// Solves every test case of in_fd into out, which takes each answer with write_answer(extended)
+// in input order (on several threads, from the thread that delivers the chunks; a text_sink's
+// lines are formatted by the workers instead). The answers and status are those of one thread,
 // whatever the threads: up to a refused test case or a read error, the answers before it and none
 // after. A sink with finish() (text_sink) is finished here. Does not close in_fd.
 template <class Sink>

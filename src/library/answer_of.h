@@ -1,5 +1,5 @@
-// The library's answer of an extended value: its double, its line and its exact fraction.
-// O(1) but for the fraction's digits (see output/exact_fraction.h); tested in tests/library.
+// The library's answer of an extended value: its double and its bits, the line and the exact
+// fraction made from them when asked. O(1); tested in tests/library.
 #pragma once
 
 #include "extended/extended.h"

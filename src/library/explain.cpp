@@ -8,6 +8,7 @@
 #include "explain/input_passes.h"
 #include "explain/report/out_buffer.h"
 #include "explain/report/record_report.h"
+#include "extended/x87_guard.h"
 #include "vesqor/vesqor.h"
 
 namespace vesqor {
@@ -47,6 +48,7 @@ explanation explain_case(std::span<const item> items, int32_t speedup, int32_t t
   if (bound > max_segments || items.size() > INT32_MAX) {
     throw std::length_error("vesqor::explain_case: more than 2^32 - 1 segments in one test case");
   }
+  const x87_guard x87;
   const std::string text = input_text(items, speedup, target);
   explain::input_passes in(text);
   explain::out_buffer unused(nullptr);

@@ -1,13 +1,14 @@
 // The library's solve, answer_text and answer_of: items from memory through the solver's
-// normalisation and sweep, answers through its line format and exact fraction. O(S log S) for S
-// segments; tested in tests/library.
+// normalisation and sweep, answers kept as bits and made into the solver's line and exact fraction
+// when asked. O(S log S) for S segments; tested in tests/library.
 #include <string>
 
-#include "run/run_cases.h"
+#include "extended/x87_guard.h"
 #include "library/answer_of.h"
 #include "library/solve_value.h"
 #include "output/answer_writer.h"
 #include "output/exact_fraction.h"
+#include "run/run_cases.h"
 #include "timeline/normalise_item.h"
 #include "vesqor/vesqor.h"
 
@@ -26,19 +27,38 @@ extended solve_value(std::span<const item> items, int32_t speedup, int32_t targe
 }
 
 answer solve(std::span<const item> items, int32_t speedup, int32_t target) {
+  const x87_guard x87;
   return answer_of(solve_value(items, speedup, target));
 }
 
-std::string answer_text(double v) {
+namespace {
+
+std::string line_of(extended v) {
   char line[answer_max];
-  const size_t n = format_answer(static_cast<extended>(v), line);
+  const size_t n = format_answer(v, line);
   return std::string(line, n - 1);
 }
 
+}  // namespace
+
+std::string answer_text(double v) {
+  const x87_guard x87;
+  return line_of(static_cast<extended>(v));
+}
+
 answer answer_of(extended v) {
-  char line[answer_max];
-  const size_t n = format_answer(v, line);
-  return {to_double(v), std::string(line, n - 1), exact_fraction(v)};
+  const extended_bits b = bits_of(v);
+  return {to_double(v), b.significand, b.sign_exponent};
+}
+
+std::string answer::text() const {
+  const x87_guard x87;
+  return line_of(from_bits({sign_exponent, significand}));
+}
+
+std::string answer::exact() const {
+  const x87_guard x87;
+  return exact_fraction(from_bits({sign_exponent, significand}));
 }
 
 }  // namespace vesqor

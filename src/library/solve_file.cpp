@@ -1,6 +1,6 @@
 // The library's solve_file: a file solved by the engine (engine/solve_input.h, which gives the
-// cost), on the calling thread or on several, answers collected in memory, a refused test case or
-// a failed read turned into a file_error.
+// cost), answers handed to a sink, a refused test case or a failed read turned into a file_error.
+// 24 bytes per answer kept.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,7 +8,10 @@
 #include <string>
 
 #include "engine/solve_input.h"
+#include "extended/x87_guard.h"
 #include "library/answer_of.h"
+#include "library/solve_file_into.h"
+#include "library/value_blocks.h"
 #include "vesqor/vesqor.h"
 
 namespace vesqor {
@@ -38,13 +41,10 @@ struct open_file {
   throw file_error(message, file, test_case, code);
 }
 
-// Keeps the answers: the engine's sink, one per chunk on several threads.
-struct answer_list {
-  std::vector<answer> answers;
-  void write_answer(extended v) { answers.push_back(answer_of(v)); }
-  void append(const answer_list& more) {
-    answers.insert(answers.end(), more.answers.begin(), more.answers.end());
-  }
+// Keeps the answers as the library's values, in blocks (no copy while they grow).
+struct answer_sink final : value_sink {
+  value_blocks<answer> answers;
+  void write_answer(extended v) override { answers.push(answer_of(v)); }
 };
 
 }  // namespace
@@ -54,20 +54,34 @@ std::vector<answer> solve_file(const std::filesystem::path& file) {
 }
 
 std::vector<answer> solve_file(const std::filesystem::path& file, const file_options& options) {
+  answer_sink sink;
+  solve_file_into(file, options, sink);
+  // Reserved, not filled, so that the blocks, freed one by one as they are copied in, and the
+  // array are not all in memory at once.
+  std::vector<answer> out;
+  out.reserve(sink.answers.size());
+  sink.answers.drain([&out](const answer* first, const answer* last) {
+    value_blocks<answer>::prefault(out.data() + out.size(), static_cast<size_t>(last - first));
+    out.insert(out.end(), first, last);
+  });
+  return out;
+}
+
+void solve_file_into(const std::filesystem::path& file, const file_options& options,
+                     value_sink& sink) {
   const open_file f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) fail(file, 0, errno, "cannot open");
+  const x87_guard x87;
   engine_options engine;
   engine.threads = options.threads;
   engine.memory_refuses = false;
-  answer_list out;
-  const engine_outcome run = solve_input(f.fd, out, engine);
+  const engine_outcome run = solve_input(f.fd, sink, engine);
   if (run.status == run_status::read_error) fail(file, run.answers + 1, run.error, "cannot read");
   if (run.status == run_status::refused) {
     fail(file, run.answers + 1, 0,
          "refused: a negative item or segment count, or counts allowing more than " +
              std::to_string(engine.max_segments) + " segments");
   }
-  return std::move(out.answers);
 }
 
 }  // namespace vesqor

@@ -1,5 +1,5 @@
-// One test case's answer as the extended value the solver computes, before it becomes a line and
-// a fraction: for callers in this project that want only its double. O(S log S) for S segments.
+// One test case's answer as the extended value the solver computes, before it becomes an answer;
+// the caller holds the x87 at the program's setting (x87_guard). O(S log S) for S segments.
 #pragma once
 
 #include <cstdint>

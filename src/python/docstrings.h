@@ -6,7 +6,8 @@ namespace vesqor::python::docs {
 
 inline constexpr const char* module =
     R"(Solve skip-or-score scheduling test cases as the vesqor program does, format
-their answers and explain them.
+their answers and explain them. Many test cases at once: solve_file,
+solve_many and solve_arrays return numpy arrays of float64.
 
 items, wherever a function takes them, is a sequence of (length, segments):
 segments a sequence of (start, end, rate) or an integer numpy array of shape
@@ -57,8 +58,8 @@ values the program computes on it (a file cut short or holding a bad token
 reads as the program reads it). threads: how many threads solve it (0: every
 processor this process may run on), with the same answers.
 
-Returns: list[float], one answer per test case in file order, each as solve
-returns it.
+Returns: numpy.ndarray of float64, one answer per test case in file order,
+each as solve returns it.
 
 Raises: OSError when the file cannot be opened or read (its errno subclass,
 such as FileNotFoundError, with filename set), ValueError when a test case
@@ -67,10 +68,55 @@ this machine's memory holds); the message names the file and the test case,
 and no answers are returned. TypeError when path is not a str, bytes or
 os.PathLike, or threads is negative; MemoryError when memory runs out.
 
-Cost: one pass through a 256 KiB buffer; time O(S log S) per test case of S
-segments, memory the largest test case's heap plus the list of answers. On
-several threads, each thread's heap, a 512 KiB window and a few chunks'
-answers per thread.)";
+Cost: one pass through a 256 KiB buffer, about the vesqor program's time;
+time O(S log S) per test case of S segments, memory the largest test
+case's heap plus 8 bytes per answer. On several threads, each thread's
+heap, a 512 KiB window and a few chunks' answers per thread.)";
+
+inline constexpr const char* solve_many = R"(solve_many(cases, *, threads=1)
+--
+
+The answers of many test cases, equal to [solve(*c) for c in cases] and
+several times faster on small test cases. cases: an iterable of (items,
+speedup, target), each as solve takes them. Every test case is checked and
+copied before any is solved; then they are solved without the GIL on threads
+threads (0: every processor this process may run on), with the same answers.
+
+Returns: numpy.ndarray of float64, one answer per test case in order.
+
+Raises: as solve for each test case, the message led by its place
+("cases[3]: item 0: length must be an integer, not float"); TypeError when a
+test case is not a sequence of three values or threads is negative;
+MemoryError when memory runs out.
+
+Cost: O(values) to check and copy (12 bytes per segment, 8 per item, 12 per
+test case), then O(S log S) per test case of S segments.)";
+
+inline constexpr const char* solve_arrays =
+    R"(solve_arrays(case_items, item_lengths, item_segments, segments, speedups, targets, *, threads=1)
+--
+
+The answers of test cases held as integer arrays in the input file's own
+layout: case_items[i] is the number of items of test case i, speedups[i] and
+targets[i] its K and T; item_lengths[j] and item_segments[j] the length and
+segment count of item j (items in test-case order); segments an array of
+shape (total, 3) holding (start, end, rate) of every segment in item order.
+Any integer dtype whose values fit in 32 bits; anything numpy.asarray turns
+into such an array. Solved without the GIL on threads threads (0: every
+processor this process may run on), with the same answers.
+
+Returns: numpy.ndarray of float64, one answer per test case, as solve gives
+each.
+
+Raises: before anything is solved, TypeError for an array that is not of an
+integer dtype, or threads negative; ValueError naming the argument and index
+for a wrong shape, a negative count, counts that do not add up to the
+lengths they count, or a value outside 32 bits ("segments[4, 2] is
+2147483648, outside the 32-bit range"); MemoryError when memory runs out.
+
+Cost: no copy of int32 arrays in C order (a checked copy of others); then
+O(S log S) per test case of S segments, without reading any text: faster
+than the vesqor program on the same test cases written as a file.)";
 
 inline constexpr const char* explain = R"(explain(items, speedup, target)
 --

@@ -94,8 +94,8 @@ bool fits_int32(T x) {
 }
 
 // Segments from an integer array of shape (m, 3), of any integer dtype.
-template <class T>
-void array_segments(const py::array& a, size_t i, std::vector<segment>& out) {
+template <class T, class Out>
+void array_segments(const py::array& a, size_t i, Out& out) {
   // The typed array (a converted copy unless a already has type T) must outlive the view.
   const auto typed = py::array_t<T, py::array::forcecast>::ensure(a);
   if (!typed) throw py::error_already_set();
@@ -110,11 +110,12 @@ void array_segments(const py::array& a, size_t i, std::vector<segment>& out) {
       }
       v[k] = static_cast<int32_t>(x);
     }
-    out.push_back({v[0], v[1], v[2]});
+    out.add({v[0], v[1], v[2]});
   }
 }
 
-void numpy_segments(const py::array& a, size_t i, std::vector<segment>& out) {
+template <class Out>
+void numpy_segments(const py::array& a, size_t i, Out& out) {
   const char kind = a.dtype().kind();
   if (kind != 'i' && kind != 'u') {
     throw py::type_error(at(i) + ": segments must be an integer array, not of dtype " +
@@ -153,7 +154,10 @@ segment sequence_segment(py::handle s, size_t i, size_t j) {
           int32_arg(triple[2], {"rate", item, seg})};
 }
 
-item read_item(py::handle it, size_t i) {
+// Reads item i into out: out.start(length), then out.reserve(count) and out.add(segment) for each
+// of its segments.
+template <class Out>
+void read_item(py::handle it, size_t i, Out& out) {
   if (!is_sequence(it)) {
     throw py::type_error(at(i) + ": an item is (length, segments), not " + type_name(it));
   }
@@ -162,21 +166,63 @@ item read_item(py::handle it, size_t i) {
     throw py::value_error(at(i) + ": an item is (length, segments), not " +
                           std::to_string(pair.size()) + " values");
   }
-  item out{int32_arg(pair[0], {"length", static_cast<int64_t>(i)}), {}};
+  out.start(int32_arg(pair[0], {"length", static_cast<int64_t>(i)}));
   const py::object segs = pair[1];
   if (is_numpy_array(segs)) {
-    numpy_segments(py::reinterpret_borrow<py::array>(segs), i, out.segments);
+    numpy_segments(py::reinterpret_borrow<py::array>(segs), i, out);
   } else if (is_sequence(segs)) {
     const py::sequence list = py::reinterpret_borrow<py::sequence>(segs);
     const size_t n = checked_count(list.size(), static_cast<int64_t>(i), "segments");
-    out.segments.reserve(std::min(n, reserve_at_most));
-    for (size_t j = 0; j < n; ++j) out.segments.push_back(sequence_segment(list[j], i, j));
+    out.reserve(std::min(n, reserve_at_most));
+    for (size_t j = 0; j < n; ++j) out.add(sequence_segment(list[j], i, j));
   } else {
     throw py::type_error(at(i) + ": segments must be a sequence of (start, end, rate) or an " +
                          "integer numpy array of shape (m, 3), not " + type_name(segs));
   }
-  return out;
 }
+
+// Reads a sequence of items into out, out.items(count) first.
+template <class Out>
+void read_items(py::handle items, Out& out) {
+  if (!is_sequence(items)) {
+    throw py::type_error("items must be a sequence of (length, segments), not " + type_name(items));
+  }
+  const py::sequence list = py::reinterpret_borrow<py::sequence>(items);
+  const size_t n = checked_count(list.size(), -1, "items");
+  out.items(n);
+  for (size_t i = 0; i < n; ++i) read_item(list[i], i, out);
+}
+
+// Items as the library's list of items.
+struct item_list {
+  std::vector<item> list;
+  void items(size_t n) { list.reserve(std::min(n, reserve_at_most)); }
+  void start(int32_t length) { list.push_back({length, {}}); }
+  void reserve(size_t n) { list.back().segments.reserve(n); }
+  void add(const segment& s) { list.back().segments.push_back(s); }
+};
+
+// Items appended to the columns of a column_store; the counts are set as the items are read.
+struct item_columns {
+  column_store& out;
+  void items(size_t n) {
+    if (n > INT32_MAX)
+      throw py::value_error("items: " + std::to_string(n) + " items, past 2^31 - 1");
+    out.case_items.push_back(static_cast<int32_t>(n));
+  }
+  void start(int32_t length) {
+    out.item_lengths.push_back(length);
+    out.item_segments.push_back(0);
+  }
+  void reserve(size_t) {}
+  void add(const segment& s) {
+    if (out.item_segments.back() == INT32_MAX) {
+      throw py::value_error("an item of more than 2^31 - 1 segments");
+    }
+    ++out.item_segments.back();
+    out.segments.insert(out.segments.end(), {s.start, s.end, s.rate});
+  }
+};
 
 }  // namespace
 
@@ -206,15 +252,20 @@ int32_t int32_arg(py::handle value, const place& where) {
 }
 
 std::vector<item> items_arg(py::handle items) {
-  if (!is_sequence(items)) {
-    throw py::type_error("items must be a sequence of (length, segments), not " + type_name(items));
-  }
-  const py::sequence list = py::reinterpret_borrow<py::sequence>(items);
-  const size_t n = checked_count(list.size(), -1, "items");
-  std::vector<item> out;
-  out.reserve(std::min(n, reserve_at_most));
-  for (size_t i = 0; i < n; ++i) out.push_back(read_item(list[i], i));
-  return out;
+  item_list out;
+  read_items(items, out);
+  return std::move(out.list);
+}
+
+void append_case(py::handle items, py::handle speedup, py::handle target, column_store& out) {
+  item_columns columns{out};
+  read_items(items, columns);
+  out.speedups.push_back(int32_arg(speedup, {"speedup"}));
+  out.targets.push_back(int32_arg(target, {"target"}));
+}
+
+case_columns column_store::view() const {
+  return {case_items, speedups, targets, item_lengths, item_segments, segments};
 }
 
 double answer_arg(py::handle value) {

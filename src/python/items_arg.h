@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "library/case_columns.h"
 #include "vesqor/vesqor.h"
 
 namespace vesqor::python {
@@ -29,6 +30,18 @@ int32_t int32_arg(pybind11::handle value, const place& where);
 // A sequence of (length, segments), items and segments named in errors as Python counts them;
 // a sequence longer than one test case may hold segments on this machine is refused.
 std::vector<item> items_arg(pybind11::handle items);
+
+// Test cases gathered as columns (solve_many), owning the values case_columns views.
+struct column_store {
+  std::vector<int32_t> case_items, speedups, targets, item_lengths, item_segments, segments;
+
+  case_columns view() const;
+};
+
+// Appends one test case to out, its arguments checked as solve checks them; an error leaves out
+// with part of the test case.
+void append_case(pybind11::handle items, pybind11::handle speedup, pybind11::handle target,
+                 column_store& out);
 
 // answer_text's argument: a float (numpy.float64 is one) as it is, or an integer (not a bool) that
 // a double holds exactly; TypeError or ValueError otherwise, so nothing is rounded on the way.

@@ -1,11 +1,17 @@
 // The compiled module vesqor._vesqor over the C++ library, the GIL released while solving. Per
 // call O(values) to check and convert, plus the library's cost; tested in tests/python.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include "library/case_columns.h"
+#include "library/solve_file_into.h"
+#include "library/value_blocks.h"
+#include "parallel/solve_parallel.h"
+#include "python/cases_arg.h"
+#include "python/columns_arg.h"
 #include "python/docstrings.h"
-#include "library/solve_value.h"
 #include "python/items_arg.h"
 #include "vesqor/vesqor.h"
 
@@ -21,16 +27,30 @@ double solve_py(py::handle items, py::handle speedup, py::handle target) {
   const int32_t k = int32_arg(speedup, {"speedup"});
   const int32_t t = int32_arg(target, {"target"});
   py::gil_scoped_release unlocked;
-  return to_double(solve_value(list, k, t));
+  return solve(list, k, t).value;
+}
+
+// Keeps the answers as doubles, in blocks until their number is known.
+struct double_sink final : value_sink {
+  value_blocks<double> values;
+  void write_answer(extended v) override { values.push(to_double(v)); }
+};
+
+// The values as a new float64 array, each block freed once copied in.
+py::array_t<double> array_of(value_blocks<double>& values) {
+  py::array_t<double> out(static_cast<py::ssize_t>(values.size()));
+  double* to = out.mutable_data();
+  values.drain([&to](const double* first, const double* last) { to = std::copy(first, last, to); });
+  return out;
 }
 
 // OSError (its errno subclass, such as FileNotFoundError) for a file that cannot be read,
 // ValueError for a refused test case.
-py::list solve_file_py(const std::filesystem::path& file, unsigned threads) {
-  std::vector<answer> answers;
+py::array_t<double> solve_file_py(const std::filesystem::path& file, unsigned threads) {
+  double_sink answers;
   try {
     py::gil_scoped_release unlocked;
-    answers = solve_file(file, file_options{threads});
+    solve_file_into(file, file_options{threads}, answers);
   } catch (const file_error& e) {
     if (!e.code()) throw py::value_error(e.what());
     // OSError's own text adds the file name: keep the test case and the reason.
@@ -40,9 +60,31 @@ py::list solve_file_py(const std::filesystem::path& file, unsigned threads) {
     PyErr_SetObject(PyExc_OSError, args.ptr());
     throw py::error_already_set();
   }
-  py::list out(answers.size());
-  for (size_t i = 0; i < answers.size(); ++i) out[i] = py::float_(answers[i].value);
+  return array_of(answers.values);
+}
+
+// The answers of the columns, solved without the GIL on `threads` threads (0: every processor).
+py::array_t<double> solve_columns_py(const case_columns& columns, unsigned threads) {
+  py::array_t<double> out(static_cast<py::ssize_t>(columns.case_items.size()));
+  double* answers = out.mutable_data();
+  py::gil_scoped_release unlocked;
+  solve_columns(columns, threads == 0 ? available_threads() : threads, answers);
   return out;
+}
+
+// Every test case of cases, an iterable of (items, speedup, target), checked and gathered into
+// columns before any is solved.
+py::array_t<double> solve_many_py(py::handle cases, unsigned threads) {
+  column_store store;
+  append_cases(cases, store);
+  return solve_columns_py(store.view(), threads);
+}
+
+py::array_t<double> solve_arrays_py(py::handle case_items, py::handle item_lengths,
+                                    py::handle item_segments, py::handle segments,
+                                    py::handle speedups, py::handle targets, unsigned threads) {
+  const columns_arg columns(case_items, item_lengths, item_segments, segments, speedups, targets);
+  return solve_columns_py(columns.view(), threads);
 }
 
 #if VESQOR_HAS_EXPLAIN
@@ -146,6 +188,11 @@ PYBIND11_MODULE(_vesqor, m) {
       py::arg("answer"), docs::answer_text);
   m.def("solve_file", &solve_file_py, py::arg("path"), py::kw_only(), py::arg("threads") = 1,
         docs::solve_file);
+  m.def("solve_many", &solve_many_py, py::arg("cases"), py::kw_only(), py::arg("threads") = 1,
+        docs::solve_many);
+  m.def("solve_arrays", &solve_arrays_py, py::arg("case_items"), py::arg("item_lengths"),
+        py::arg("item_segments"), py::arg("segments"), py::arg("speedups"), py::arg("targets"),
+        py::kw_only(), py::arg("threads") = 1, docs::solve_arrays);
 #if VESQOR_HAS_EXPLAIN
   m.def("explain", &explain_py, py::arg("items"), py::arg("speedup"), py::arg("target"),
         docs::explain);

@@ -53,7 +53,7 @@ TEST_F(ExplainCli, HelpVersionAndDefaultFile) {
   EXPECT_EQ(help.out.rfind("Usage: vesqor-explain [OPTIONS] [FILE]\n", 0), 0u) << help.out;
   const result version = run("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "vesqor-explain 2.0.0\n");
+  EXPECT_EQ(version.out, "vesqor-explain 3.0.0\n");
   const result plain = run("");
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.out.rfind("case 1: 4.666666666666667\n", 0), 0u) << plain.out;

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "run/run_cases.h"
 #include "explain/run_explain.h"
 #include "oracle/case_gen.h"
 #include "reference/case_generator.h"
+#include "run/run_cases.h"
 #include "solver/heap_limit.h"
 #include "support/shell.h"
 #include "vesqor/vesqor.h"
@@ -49,8 +49,8 @@ std::pair<std::string, bool> solver_run(const std::string& input) {
 std::string joined_lines(const std::vector<vesqor::answer>& answers) {
   std::string text;
   for (const vesqor::answer& a : answers) {
-    EXPECT_EQ(a.text, vesqor::answer_text(a.value));
-    text += a.text + "\n";
+    EXPECT_EQ(a.text(), vesqor::answer_text(a.value));
+    text += a.text() + "\n";
   }
   return text;
 }
@@ -70,17 +70,17 @@ class SolveFile : public ::testing::Test {
 
 TEST(Library, WorkedExample) {
   const vesqor::answer answer = vesqor::solve(example, 2, 12);
-  EXPECT_EQ(answer.text, "4.666666666666667");
-  EXPECT_EQ(vesqor::answer_text(answer.value), answer.text);
+  EXPECT_EQ(answer.text(), "4.666666666666667");
+  EXPECT_EQ(vesqor::answer_text(answer.value), answer.text());
   EXPECT_EQ(answer.value, 14.0 / 3);
   // 1 + 2 + 1 + 2/3 with 2/3 rounded to 64 bits, then the sum to 61 fraction bits.
-  const mpq_class exact(answer.exact);
+  const mpq_class exact(answer.exact());
   EXPECT_EQ(exact.get_den(), mpz_class(1) << 61);
   EXPECT_LT(abs(exact - mpq_class(14, 3)), mpq_class(1, mpz_class(1) << 62));
   const vesqor::answer none = vesqor::solve({}, 1, 5);
   EXPECT_EQ(none.value, -1);
-  EXPECT_EQ(none.text, "-1.000000000000000");
-  EXPECT_EQ(none.exact, "-1");
+  EXPECT_EQ(none.text(), "-1.000000000000000");
+  EXPECT_EQ(none.exact(), "-1");
 }
 
 // Degenerate and unreachable cases answer as the solver does, non-finite values included.
@@ -108,7 +108,7 @@ TEST(Library, SolveMatchesSolverOnCorners) {
       }
     }
     const vesqor::answer a = vesqor::solve(c.items, c.speedup, c.target);
-    const std::string& line = a.text;
+    const std::string& line = a.text();
     EXPECT_EQ(line + "\n", vesqor::explain_test::solver_answers(input, 1000)) << input;
     EXPECT_EQ(vesqor::answer_text(a.value), line) << input;
     EXPECT_EQ(line, c.line) << input;
@@ -125,8 +125,8 @@ TEST(Library, SolveMatchesSolverOnRandomCases) {
     const std::string expected =
         vesqor::explain_test::solver_answers(vesqor::oracle::input_text({c}), uint64_t{1} << 32);
     const vesqor::answer a = vesqor::solve(library_items(c), c.speedup, c.target);
-    ASSERT_EQ(a.text + "\n", expected) << "seed " << seed;
-    ASSERT_EQ(vesqor::answer_text(a.value), a.text) << "seed " << seed;
+    ASSERT_EQ(a.text() + "\n", expected) << "seed " << seed;
+    ASSERT_EQ(vesqor::answer_text(a.value), a.text()) << "seed " << seed;
   }
 }
 
@@ -203,7 +203,7 @@ TEST_F(SolveFile, ManyChunksOnThreads) {
   // Each answer's exact value and line, one after another.
   const auto exactly = [](const std::vector<vesqor::answer>& answers) {
     std::string s;
-    for (const vesqor::answer& a : answers) s += a.exact + " " + a.text + "\n";
+    for (const vesqor::answer& a : answers) s += a.exact() + " " + a.text() + "\n";
     return s;
   };
   const std::vector<vesqor::answer> one = vesqor::solve_file(file);

@@ -82,6 +82,9 @@ def conforms(value: Any, hint: Any) -> bool:
         return any(type(value) is type(a) and value == a for a in args)
     if origin is list:
         return type(value) is list and all(conforms(v, args[0]) for v in value)
+    if origin is np.ndarray:  # numpy.typing.NDArray[T]: ndarray[Any, dtype[T]]
+        (scalar,) = typing.get_args(args[1])
+        return type(value) is np.ndarray and value.dtype.type is scalar
     if typing.is_typeddict(hint):
         hints = typing.get_type_hints(hint)
         return (type(value) is dict and hint.__required_keys__ <= value.keys() <= hints.keys()
@@ -113,10 +116,11 @@ def test_signatures_of_stub_help_and_module_agree() -> None:
         assert f"{name}{bound}" in help_text
         for part in ("Returns: ", "Raises: ", "Cost: "):
             assert part in (func.__doc__ or ""), (name, part)
-        # pybind11 names the outer type it returns (float, list, dict, str).
+        # pybind11 names the outer type it returns (float, dict, str, numpy.ndarray).
         annotation = inspect.signature(stub).return_annotation
         outer = dict if typing.is_typeddict(annotation) else typing.get_origin(annotation)
-        assert (outer or annotation).__name__ == returns.split("[")[0].lower(), (name, returns)
+        returned = returns.split("[")[0].split(".")[-1].lower()
+        assert (outer or annotation).__name__ == returned, (name, returns)
 
 
 def test_what_the_functions_return_has_the_stubs_types(tmp_path: Path) -> None:
@@ -127,6 +131,8 @@ def test_what_the_functions_return_has_the_stubs_types(tmp_path: Path) -> None:
         "solve": list(cases),
         "answer_text": [(4.5,), (-1.0,), (float("nan"),), (float("-inf"),)],
         "solve_file": [(tmp_path / "example.in",), (str(tmp_path / "example.in"),)],
+        "solve_many": [(cases,), ([],)],
+        "solve_arrays": [([1, 0], [10], [2], [[2, 4, 5], [6, 8, 3]], [2, 1], [12, 5])],
         "explain": list(cases),
     }
     stubs = stub_functions()

@@ -1,5 +1,6 @@
 # pytest tests of the module vesqor (run by CTest): against the programs on random cases, numpy and
-# list inputs, every error, the cost of a small call, two threads on two cores. About 5 seconds.
+# list inputs, many test cases in one call (solve_many, solve_arrays) against solve, every error,
+# the cost of a small call, two threads on two cores. About 6 seconds.
 import json
 import os
 import statistics
@@ -58,6 +59,12 @@ def random_case(rng: np.random.Generator) -> Case:
     return items, speedup, target
 
 
+def same_answers(a: Any, b: Any) -> bool:
+    """The same float64 values bit for bit, NaNs included."""
+    x, y = np.asarray(a, dtype=np.float64), np.asarray(b, dtype=np.float64)
+    return bool(x.shape == y.shape and x.tobytes() == y.tobytes())
+
+
 def test_worked_example(tmp_path: Path) -> None:
     answer = vesqor.solve(EXAMPLE, 2, 12)
     assert answer == pytest.approx(14 / 3, rel=1e-15)
@@ -65,8 +72,9 @@ def test_worked_example(tmp_path: Path) -> None:
     assert vesqor.solve([], 1, 5) == -1.0
     (tmp_path / "example.in").write_text(EXAMPLE_FILE)
     answers = vesqor.solve_file(tmp_path / "example.in")
+    assert answers.dtype == np.float64 and answers.shape == (2,)
     assert [vesqor.answer_text(a) for a in answers] == ["4.666666666666667", "-1.000000000000000"]
-    assert answers == vesqor.solve_file(str(tmp_path / "example.in"))
+    assert np.array_equal(answers, vesqor.solve_file(str(tmp_path / "example.in")))
     assert vesqor.__version__ == os.environ["VESQOR_VERSION"]
 
 
@@ -305,8 +313,8 @@ def test_solve_file_on_threads(tmp_path: Path) -> None:
                            stderr=subprocess.DEVNULL, check=True)
     one = vesqor.solve_file(path)
     assert len(one) == 10001
-    assert vesqor.solve_file(path, threads=2) == one
-    assert vesqor.solve_file(path, threads=0) == one
+    assert same_answers(vesqor.solve_file(path, threads=2), one)
+    assert same_answers(vesqor.solve_file(path, threads=0), one)
     with pytest.raises(TypeError):
         vesqor.solve_file(path, threads=-1)
     with pytest.raises(TypeError):
@@ -342,11 +350,11 @@ def test_solving_releases_the_gil(tmp_path: Path) -> None:
 def test_two_threads_solve_two_files_on_two_cores(tmp_path: Path) -> None:
     files = generated_files(tmp_path, 2)
 
-    def serial() -> list[list[float]]:
+    def serial() -> list[vesqor.Answers]:
         return [vesqor.solve_file(f) for f in files]
 
-    def threaded() -> list[list[float]]:
-        results: list[list[float]] = [[], []]
+    def threaded() -> list[vesqor.Answers]:
+        results: list[vesqor.Answers] = [np.empty(0), np.empty(0)]
 
         def work(i: int) -> None:
             results[i] = vesqor.solve_file(files[i])
@@ -361,13 +369,13 @@ def test_two_threads_solve_two_files_on_two_cores(tmp_path: Path) -> None:
     # After a round to warm up, five rounds, each one after the other and then in two threads;
     # the medians count.
     answers = {serial: serial()}
-    times: dict[Callable[[], list[list[float]]], list[float]] = {serial: [], threaded: []}
+    times: dict[Callable[[], list[vesqor.Answers]], list[float]] = {serial: [], threaded: []}
     for _ in range(5):
         for run in (serial, threaded):
             start = time.perf_counter()
             answers[run] = run()
             times[run].append(time.perf_counter() - start)
-    assert answers[serial] == answers[threaded]
+    assert all(same_answers(a, b) for a, b in zip(answers[serial], answers[threaded]))
     assert [len(a) for a in answers[serial]] == [1, 1]
     one_by_one, two_threads = statistics.median(times[serial]), statistics.median(times[threaded])
     speedup = one_by_one / two_threads

@@ -1,9 +1,9 @@
 # The types of the compiled module vesqor._vesqor, checked against it by tests/python/test_stubs.py
-# and by mypy's stubtest; the types of items and of the explanation are in types.py.
+# and by mypy's stubtest; the types of items, test cases, arrays and the explanation are in types.py.
 import os
-from typing import SupportsIndex
+from typing import Iterable, SupportsIndex
 
-from vesqor.types import Explanation, Items
+from vesqor.types import Answers, Case, Explanation, IntArray, Items, SegmentArray
 
 __version__: str
 
@@ -11,5 +11,16 @@ def solve(items: Items, speedup: SupportsIndex, target: SupportsIndex) -> float:
 def answer_text(answer: float) -> str: ...
 def solve_file(
     path: str | bytes | os.PathLike[str] | os.PathLike[bytes], *, threads: SupportsIndex = 1
-) -> list[float]: ...
+) -> Answers: ...
+def solve_many(cases: Iterable[Case], *, threads: SupportsIndex = 1) -> Answers: ...
+def solve_arrays(
+    case_items: IntArray,
+    item_lengths: IntArray,
+    item_segments: IntArray,
+    segments: SegmentArray,
+    speedups: IntArray,
+    targets: IntArray,
+    *,
+    threads: SupportsIndex = 1,
+) -> Answers: ...
 def explain(items: Items, speedup: SupportsIndex, target: SupportsIndex) -> Explanation: ...

@@ -1,14 +1,14 @@
 # The types of the package vesqor's arguments and of the explanation, for annotations (mypy and
 # others) and help(); nothing to compute. Checked against the module by tests/python/test_stubs.py.
-"""The types of vesqor's arguments and of the explanation: Items for the argument items of solve and
-explain, Explanation for the dict explain returns, with the TypedDicts it holds. numpy is needed only
-to pass arrays, and is not imported here.
+"""The types of vesqor's arguments and results: Items for the argument items of solve and explain,
+Case for a test case of solve_many, IntArray and SegmentArray for the columns of solve_arrays,
+Answers for the arrays of answers, Explanation for the dict explain returns, with the TypedDicts it
+holds.
 """
-from typing import (TYPE_CHECKING, Any, Literal, NotRequired, Sequence, SupportsIndex, TypeAlias,
-                    TypedDict, Union)
+from typing import Any, Literal, NotRequired, Sequence, SupportsIndex, TypeAlias, TypedDict, Union
 
-if TYPE_CHECKING:
-    import numpy
+import numpy
+import numpy.typing
 
 # (start, end, rate): a stretch [start, end) of the item scoring rate per unit of time.
 Segment: TypeAlias = tuple[SupportsIndex, SupportsIndex, SupportsIndex]
@@ -18,6 +18,14 @@ Segments: TypeAlias = Union[
 # (length, segments): a timeline of the given length, scoring 0 where no segment covers it.
 Item: TypeAlias = tuple[SupportsIndex, Segments]
 Items: TypeAlias = Sequence[Item]
+# (items, speedup, target): one test case as solve takes its arguments.
+Case: TypeAlias = tuple[Items, SupportsIndex, SupportsIndex]
+# A column of solve_arrays: an integer array of one dimension (or what numpy.asarray makes one of).
+IntArray: TypeAlias = Union[numpy.typing.NDArray[numpy.integer[Any]], Sequence[SupportsIndex]]
+# The segments of solve_arrays: an integer array of shape (total, 3).
+SegmentArray: TypeAlias = Union[numpy.typing.NDArray[numpy.integer[Any]], Sequence[Segment]]
+# Answers of many test cases: float64, one per test case.
+Answers: TypeAlias = numpy.typing.NDArray[numpy.float64]
 
 
 class SegmentRef(TypedDict):

@@ -9,9 +9,9 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const std::vector<vesqor::item> items{{10, {{2, 4, 5}, {6, 8, 3}}}};
   const vesqor::answer a = vesqor::solve(items, 2, 12);
-  std::printf("%s = %s\n", vesqor::answer_text(a.value).c_str(), a.exact.c_str());
+  std::printf("%s = %s\n", vesqor::answer_text(a.value).c_str(), a.exact().c_str());
   for (const vesqor::answer& answer : vesqor::solve_file(argv[1])) {
-    std::printf("%s\n", answer.text.c_str());
+    std::printf("%s\n", answer.text().c_str());
   }
   try {
     vesqor::solve_file(argv[2]);
