@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <string_view>
 #include <thread>
 
@@ -31,25 +32,30 @@ parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_
                                 const chunking& sizes) {
   parallel_outcome outcome;
   block_store store;
-  run_chunks<answer_blocks>(
-      in_fd, threads, max_segments, sizes, [&](answer_blocks& a) { a.store = &store; },
-      [&](chunk_answers<answer_blocks>& a, const chunk& c) {
-        if (c.walk_error != 0) {
-          outcome.status = run_status::read_error;
-          return false;
-        }
-        for (answer_blocks::block& b : a.answers.blocks) {
-          if (!write_all(out_fd, std::string_view(b.bytes.get(), b.used))) {
-            outcome.written = false;
+  try {
+    run_chunks<answer_blocks>(
+        in_fd, threads, max_segments, sizes, [&](answer_blocks& a) { a.store = &store; },
+        [&](chunk_answers<answer_blocks>& a, const chunk& c) {
+          if (c.walk_error != 0) {
+            outcome.status = run_status::read_error;
             return false;
           }
-          store.give(std::move(b.bytes));
-        }
-        // A file whose first read fails reads as empty, as on one thread.
-        const bool unread = a.status == run_status::read_error && a.bytes_read == 0;
-        outcome.status = unread ? run_status::done : a.status;
-        return a.status == run_status::done;
-      });
+          for (answer_blocks::block& b : a.answers.blocks) {
+            if (!write_all(out_fd, std::string_view(b.bytes.get(), b.used))) {
+              outcome.written = false;
+              return false;
+            }
+            store.give(std::move(b.bytes));
+          }
+          // A file whose first read fails reads as empty, as on one thread.
+          const bool unread = a.status == run_status::read_error && a.bytes_read == 0;
+          outcome.status = unread ? run_status::done : a.status;
+          return a.status == run_status::done;
+        });
+  } catch (const std::bad_alloc&) {
+    // Short of memory on the calling thread alone: the test case is refused, as on one thread.
+    outcome.status = run_status::refused;
+  }
   return outcome;
 }
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "run/run_cases.h"
 #include "parallel/run_chunks.h"
+#include "run/run_cases.h"
 
 namespace vesqor {
 
