@@ -44,6 +44,13 @@ class block_store {
     }
   }
 
+  // Frees the blocks kept, for a run short of memory.
+  void trim() noexcept {
+    std::lock_guard lock(mutex_);
+    free_.clear();
+    free_.shrink_to_fit();
+  }
+
  private:
   const size_t bytes_;
   std::mutex mutex_;

@@ -11,18 +11,16 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
-namespace vesqor {
+#include "parallel/worker_thread.h"
 
-// For tests: how many more worker threads may start before the next start fails as the system
-// refuses a thread (std::system_error); negative for no limit.
-inline std::atomic<int> thread_starts_left{-1};
+namespace vesqor {
 
 template <class Job, class Result>
 class ordered_pool {
@@ -122,11 +120,7 @@ class ordered_pool {
     try {
       threads_.reserve(workers);
       for (unsigned i = 0; i < workers; ++i) {
-        if (thread_starts_left.load() == 0) {
-          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        }
-        if (thread_starts_left.load() > 0) --thread_starts_left;
-        threads_.emplace_back([this, i] { work(i); });
+        threads_.push_back(std::make_unique<worker_thread>([this, i] { work(i); }));
         ++started_threads_;
       }
     } catch (const std::system_error&) {
@@ -247,9 +241,6 @@ class ordered_pool {
       stopped_ = true;
       work_.notify_all();
     }
-    for (std::thread& t : threads_) {
-      if (t.joinable()) t.join();
-    }
     threads_.clear();
   }
 
@@ -269,7 +260,7 @@ class ordered_pool {
   bool stopped_ = false;    // delivery has stopped
   std::exception_ptr error_;
   unsigned started_threads_ = 0;
-  std::vector<std::thread> threads_;
+  std::vector<std::unique_ptr<worker_thread>> threads_;
 };
 
 }  // namespace vesqor

@@ -103,6 +103,7 @@ struct chunk_leg {
   unsigned workers = 1;  // worker threads; 0: the calling thread alone
   bool guess_ends = true;
   bool alone = false;  // one chunk on the calling thread with the whole heap limit, then `workers`
+  bool short_of_memory = false;  // the leg before ran short: the windows kept are freed first
 };
 
 // The threads of run_chunks and what they share: the heap limit, split between the workers, the
@@ -153,6 +154,7 @@ class chunk_run {
   // Runs one leg; the next one, if the run goes on.
   std::optional<chunk_leg> run_leg(const chunk_leg& leg) {
     const unsigned workers = leg.alone ? 0 : leg.workers;
+    if (leg.short_of_memory) windows_.trim();
     leg_state s(leg, workers, max_segments_);
     try {
       pool_type pool(
@@ -168,7 +170,7 @@ class chunk_run {
     } catch (const std::bad_alloc&) {
       // Memory for the run itself: the same chunks again on fewer threads, down to this one.
       if (s.delivering || workers == 0) throw;
-      return chunk_leg{s.resume, workers / 2, leg.guess_ends};
+      return chunk_leg{s.resume, workers / 2, leg.guess_ends, false, true};
     }
     return s.next;
   }
@@ -211,7 +213,7 @@ class chunk_run {
     if (a.wrong_guess) {
       s.next = chunk_leg{c.from, leg.workers, false};
     } else if (a.short_of_memory && s.workers != 0) {
-      s.next = chunk_leg{c.from, s.workers / 2, leg.guess_ends};
+      s.next = chunk_leg{c.from, s.workers / 2, leg.guess_ends, false, true};
     } else if (a.status == run_status::refused && s.share < max_segments_) {
       s.next = chunk_leg{c.from, leg.workers, leg.guess_ends, true};
     } else {
