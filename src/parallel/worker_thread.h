@@ -24,10 +24,10 @@ class worker_thread {
  public:
   // The solver reads, walks and sweeps in a few KiB of stack; ThreadSanitizer's frames are larger.
 #if defined(__SANITIZE_THREAD__)
-  static constexpr size_t stack_bytes = size_t{8} << 20;
+  static constexpr size_t stack_bytes = size_t{1} << 20;
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-  static constexpr size_t stack_bytes = size_t{8} << 20;
+  static constexpr size_t stack_bytes = size_t{1} << 20;
 #else
   static constexpr size_t stack_bytes = size_t{512} << 10;
 #endif
