@@ -21,6 +21,7 @@
 #include "parallel/ordered_pool.h"
 #include "parallel/read_fault.h"
 #include "run/run_cases.h"
+#include "solver/heap_limit.h"
 
 namespace vesqor {
 
@@ -102,12 +103,11 @@ struct chunk_leg {
   uint64_t from = 0;
   unsigned workers = 1;  // worker threads; 0: the calling thread alone
   bool guess_ends = true;
-  bool alone = false;  // one chunk on the calling thread with the whole heap limit, then `workers`
   bool short_of_memory = false;  // the leg before ran short: the windows kept are freed first
 };
 
-// The threads of run_chunks and what they share: the heap limit, split between the workers, the
-// windows, and the first failed read.
+// The threads of run_chunks and what they share: the heap limit (heap_budget), the windows, and
+// the first failed read.
 template <class Answers>
 class chunk_run {
  public:
@@ -134,16 +134,11 @@ class chunk_run {
 
   // What one leg shares between its threads.
   struct leg_state {
-    leg_state(const chunk_leg& l, unsigned w, uint64_t max_segments)
-        : leg(l),
-          workers(w),
-          share(w > 1 ? max_segments / w : max_segments),
-          held(std::max(w, 1u)),
-          resume(l.from) {}
+    leg_state(const chunk_leg& l, uint64_t max_segments)
+        : leg(l), budget(max_segments, l.workers), held(std::max(l.workers, 1u)), resume(l.from) {}
 
     const chunk_leg leg;
-    const unsigned workers;
-    const uint64_t share;                       // the heap limit of each worker
+    heap_budget budget;
     std::vector<std::unique_ptr<char[]>> held;  // each worker's window, while it uses one
     std::atomic<uint64_t> refuted{UINT64_MAX};  // chunks from here on are void
     uint64_t resume;                            // where the chunks not yet delivered start
@@ -153,9 +148,9 @@ class chunk_run {
 
   // Runs one leg; the next one, if the run goes on.
   std::optional<chunk_leg> run_leg(const chunk_leg& leg) {
-    const unsigned workers = leg.alone ? 0 : leg.workers;
+    const unsigned workers = leg.workers;
     if (leg.short_of_memory) windows_.trim();
-    leg_state s(leg, workers, max_segments_);
+    leg_state s(leg, max_segments_);
     try {
       pool_type pool(
           std::min(2 * size_t{workers} + 1, max_chunks_in_flight),
@@ -170,7 +165,7 @@ class chunk_run {
     } catch (const std::bad_alloc&) {
       // Memory for the run itself: the same chunks again on fewer threads, down to this one.
       if (s.delivering || workers == 0) throw;
-      return chunk_leg{s.resume, workers / 2, leg.guess_ends, false, true};
+      return chunk_leg{s.resume, workers / 2, leg.guess_ends, true};
     }
     return s.next;
   }
@@ -196,8 +191,7 @@ class chunk_run {
       windows_.give(std::move(s.held[worker]));
       return;
     }
-    prepare_(out.answers);
-    solve_chunk(fd_, s.share, c, window(s, worker), fault_, out);
+    solve_shared(s.budget, c, window(s, worker), out);
     windows_.give(std::move(s.held[worker]));
     if (out.wrong_guess) {
       uint64_t seen = s.refuted.load();
@@ -206,23 +200,47 @@ class chunk_run {
     }
   }
 
+  // Solves c under the worker's share of the heap limit; where the share refuses a test case,
+  // again under the whole limit, the other workers waiting.
+  void solve_shared(heap_budget& budget, const chunk& c, char* buffer,
+                    chunk_answers<Answers>& out) {
+    {
+      budget.take_share();
+      const struct share_given {
+        heap_budget& b;
+        ~share_given() { b.give_share(); }
+      } given{budget};
+      prepare_(out.answers);
+      solve_chunk(fd_, budget.share(), c, buffer, fault_, out);
+    }
+    if (out.status != run_status::refused || out.short_of_memory ||
+        budget.share() == budget.limit()) {
+      return;
+    }
+    out = chunk_answers<Answers>{};
+    budget.take_whole();
+    const struct whole_given {
+      heap_budget& b;
+      ~whole_given() { b.give_whole(); }
+    } given{budget};
+    prepare_(out.answers);
+    solve_chunk(fd_, budget.limit(), c, buffer, fault_, out);
+  }
+
   // Hands a chunk's answers on, or ends the leg where they must be made again: from a refuted
-  // guess, on fewer threads, or alone with the whole heap limit.
+  // guess, or on fewer threads.
   bool deliver(leg_state& s, chunk_answers<Answers>& a, const chunk& c) {
     const chunk_leg& leg = s.leg;
     if (a.wrong_guess) {
       s.next = chunk_leg{c.from, leg.workers, false};
-    } else if (a.short_of_memory && s.workers != 0) {
-      s.next = chunk_leg{c.from, s.workers / 2, leg.guess_ends, false, true};
-    } else if (a.status == run_status::refused && s.share < max_segments_) {
-      s.next = chunk_leg{c.from, leg.workers, leg.guess_ends, true};
+    } else if (a.short_of_memory && leg.workers != 0) {
+      s.next = chunk_leg{c.from, leg.workers / 2, leg.guess_ends, true};
     } else {
       s.resume = a.next_from;
       s.delivering = true;
       const bool more = deliver_(a, c);
       s.delivering = false;
-      if (!more || !leg.alone) return more;
-      s.next = chunk_leg{s.resume, leg.workers, leg.guess_ends};
+      return more;
     }
     return false;
   }
@@ -246,8 +264,9 @@ class chunk_run {
 // Chunks are delivered in order, so a chunk with a guessed end starts where the one before it
 // truly ended. If its solve refutes the guess, its answers are dropped, the chunks found after it
 // are not solved, and a new pool goes on from its start, walking every window from there. A
-// memory allocation that fails in a worker, or a test case larger than a worker's share of the
-// heap limit, is solved again from its chunk's start: on half the threads, or alone.
+// memory allocation that fails in a worker is solved again from its chunk's start on half the
+// threads; a test case larger than a worker's share of the heap limit, under the whole limit while
+// the other workers wait.
 template <class Answers>
 void run_chunks(int fd, unsigned threads, uint64_t max_segments, chunking sizes,
                 const std::function<void(Answers&)>& prepare,
