@@ -21,18 +21,13 @@ vesqor="$build/vesqor"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/empty" "$work/misleading"
-yes '0 1 5' | head -n 20000000 >"$work/empty/vesqor.in"
+awk 'BEGIN { for (i = 0; i < 20000000; i++) print "0 1 5" }' >"$work/empty/vesqor.in"
 {
   # Whole test cases to just short of the first 512 KiB window, then one whose first segment is
   # split over two lines, so that the guess falls on a segment read as a header of 10^9 items.
-  yes '1 2 3
-10 3
-0 5 1
-5 7 1
-7 9 1' | head -n $((524088 / 29 * 5))
+  awk 'BEGIN { for (i = 0; i < int(524088 / 29); i++) printf "1 2 3\n10 3\n0 5 1\n5 7 1\n7 9 1\n" }'
   printf '1 2 3\n10 3\n0\n5 1\n5 7 1\n1000000000 9 1\n'
-  yes '1 2 3 10 3 0 5 1 5 7 1 7 9 1' | head -n 1700000 | tr '\n' ' '
-  echo
+  awk 'BEGIN { for (i = 0; i < 1700000; i++) printf "1 2 3 10 3 0 5 1 5 7 1 7 9 1 "; print "" }'
 } >"$work/misleading/vesqor.in"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -60,6 +55,7 @@ measure() {
   for f in "$1/one.txt" "$1/jobs-$2.txt"; do
     echo "$(cut -d' ' -f1 "$f" | median) $(cut -d' ' -f2 "$f" | median)"
   done | tr '\n' ' '
+  echo
 }
 
 failures=0
