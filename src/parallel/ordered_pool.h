@@ -3,7 +3,6 @@
 // job besides its work, one lock; tested in tests/parallel_test.cpp, under ThreadSanitizer in CI.
 #pragma once
 
-#include <atomic>
 #include <cassert>
 #include <condition_variable>
 #include <cstddef>
@@ -65,9 +64,6 @@ class ordered_pool {
     write(lock);
     if (error_) std::rethrow_exception(error_);
   }
-
-  // The worker threads that started in the last run.
-  unsigned started() const { return started_threads_; }
 
   // For produce: gives a job that any worker may take; false, taking nothing, once delivery has
   // stopped. A held job's result is not delivered before release().

@@ -74,7 +74,7 @@ int read_file(const char* path, char* buf, size_t size, off_t offset, fuse_file_
   auto& failed = *reinterpret_cast<std::atomic<bool>*>(fi->fh);
   if (!once || !failed.load()) {
     if (offset >= fault && !(once && failed.exchange(true))) return -EIO;
-    if (offset < fault && static_cast<off_t>(size) > fault - offset) {
+    if (offset<fault&& static_cast<off_t>(size)> fault - offset) {
       size = static_cast<size_t>(fault - offset);
     }
   }
