@@ -34,6 +34,8 @@ struct counting_pool {
     return true;
   }
   void release(const std::function<void(vesqor::chunk&)>&) {}
+  // Every chunk is taken as it is made: none waits.
+  bool wait_idle() { return true; }
 };
 
 }  // namespace
@@ -55,12 +57,15 @@ int main(int argc, char** argv) {
   std::unique_ptr<char[]> buffer(
       new char[std::max(sizes.window_bytes(), vesqor::int_reader::buffer_size)]);
   counting_pool pool;
-  vesqor::chunk_producer<counting_pool> producer(fd, pool, vesqor::default_max_segments(), sizes);
+  vesqor::read_fault fault;
+  vesqor::chunk_producer<counting_pool> producer(fd, pool, vesqor::default_max_segments(), sizes,
+                                                 fault);
   uint64_t own = 0, guessed = 0;
   for (bool more = true; more;) {
     const counting_pool::produced p = producer.next(buffer.get());
     own += p.own.has_value();
     guessed += p.own.has_value() && p.own->guessed;
+    if (p.own && pool.error == 0) pool.error = p.own->end_error;
     more = p.more;
   }
   ::close(fd);

@@ -1,6 +1,7 @@
 // vesqor -j's threaded run against the one-thread loop: the differential's random files on 1 to 8
 // threads with chunks from one byte (every test-case end a chunk edge) up, where the chunk feeder
-// cuts at a read error, and the pool's order. Run under ThreadSanitizer in CI.
+// cuts at a read error, the pool's order, and the run when threads or memory are refused, when a
+// thread throws, and on layouts that mislead the guesses. Run under ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -8,15 +9,18 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "run/run_cases.h"
 #include "parallel/ordered_pool.h"
 #include "parallel/solve_parallel.h"
+#include "parallel/worker_thread.h"
 #include "reference/case_generator.h"
+#include "run/run_cases.h"
 
 namespace vesqor {
 namespace {
@@ -48,9 +52,13 @@ struct memory_file {
   }
 };
 
+void fill(const memory_file& f, const std::string& text) {
+  EXPECT_EQ(::write(f.fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
 outcome threaded(const std::string& input, unsigned threads, const chunking& sizes) {
   memory_file in, out;
-  EXPECT_EQ(::write(in.fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  fill(in, input);
   const parallel_outcome o = solve_parallel(in.fd, out.fd, threads, max_segments, sizes);
   EXPECT_TRUE(o.written);
   return {o.status, out.text()};
@@ -244,6 +252,171 @@ TEST(Parallel, PoolDeliversInOrderAndStops) {
   EXPECT_LT(made, 300) << "jobs were made after delivery stopped";
   ASSERT_EQ(delivered.size(), 151u);
   for (int i = 0; i <= 150; ++i) EXPECT_EQ(delivered[static_cast<size_t>(i)], i);
+}
+
+// Thread starts refused from the first, the second or the fourth on: the run goes on with the
+// workers that started, or on the calling thread alone.
+TEST(Parallel, ThreadsThatCannotStart) {
+  struct restore {
+    ~restore() { thread_starts_left = -1; }
+  } restored;
+  for (const int starts : {0, 1, 3}) {
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+      const std::string input = reference::random_file(seed);
+      thread_starts_left = starts;
+      ASSERT_EQ(threaded(input, 8, sizes[seed % std::size(sizes)]), one_thread(input))
+          << "seed " << seed << ", " << starts << " threads started";
+    }
+  }
+}
+
+// Answers kept as text, whose writes may be refused memory on the threads a test picks.
+struct flaky_answers {
+  static inline std::atomic<int> refusals{0};  // refusals left
+  static inline std::atomic<bool> calling_thread_too{false};
+  static inline std::thread::id calling_thread;
+  std::string text;
+
+  void write_answer(extended v) {
+    const bool may_refuse = calling_thread_too || std::this_thread::get_id() != calling_thread;
+    if (may_refuse && refusals.fetch_sub(1) > 0) throw std::bad_alloc();
+    char line[answer_max];
+    text.append(line, format_answer(v, std::span<char, answer_max>(line, answer_max)));
+  }
+};
+
+// run_chunks on a file in memory, with flaky_answers and a prepare that may throw.
+outcome flaky_run(
+    const std::string& input, unsigned threads, const chunking& c,
+    const std::function<void(flaky_answers&)>& prepare = [](flaky_answers&) {}) {
+  memory_file in;
+  fill(in, input);
+  flaky_answers::calling_thread = std::this_thread::get_id();
+  outcome o{run_status::done, ""};
+  run_chunks<flaky_answers>(in.fd, threads, max_segments, c, prepare,
+                            [&](chunk_answers<flaky_answers>& a, const chunk& ch) {
+                              if (ch.walk_error != 0) return false;
+                              o.text += a.answers.text;
+                              o.status = a.status;
+                              return a.status == run_status::done;
+                            });
+  return o;
+}
+
+// Memory refused to the workers, a few times or always, in their solves or while their chunks
+// are set up: the same answers, on fewer threads down to the calling thread; refused there too,
+// the test case is refused as on one thread.
+TEST(Parallel, MemoryRefused) {
+  for (uint64_t seed = 1; seed <= 30; ++seed) {
+    const std::string input = reference::random_file(seed);
+    const outcome expected = one_thread(input);
+    const chunking& c = sizes[seed % std::size(sizes)];
+    for (const int refusals : {1, 5, 1 << 30}) {
+      flaky_answers::calling_thread_too = false;
+      flaky_answers::refusals = refusals;
+      ASSERT_EQ(flaky_run(input, 4, c), expected) << "seed " << seed << ", " << refusals;
+      std::atomic<int> prepares{refusals};
+      ASSERT_EQ(flaky_run(input, 4, c,
+                          [&](flaky_answers&) {
+                            if (prepares.fetch_sub(1) > 0 &&
+                                std::this_thread::get_id() != flaky_answers::calling_thread) {
+                              throw std::bad_alloc();
+                            }
+                          }),
+                expected)
+          << "seed " << seed << ", " << refusals << " in prepare";
+    }
+  }
+  // Refused on every thread: the first test case with an answer is refused, with none before it.
+  const std::string input = "1 2 3\n10 1\n0 5 1\n" + reference::random_file(1);
+  flaky_answers::calling_thread_too = true;
+  flaky_answers::refusals = 1 << 30;
+  EXPECT_EQ(flaky_run(input, 4, chunking{}), (outcome{run_status::refused, ""}));
+  flaky_answers::refusals = 0;
+}
+
+// A test case larger than a worker's share of the heap limit, but not than the limit, is solved
+// alone; one larger than the limit is refused as on one thread.
+TEST(Parallel, HeapLimitShared) {
+  const std::string small = "1 2 12\n10 2\n2 4 5\n6 8 3\n";
+  std::string large = "1 2 40\n900 450\n";  // 901 segments at most: over 2000 / 4
+  for (int i = 0; i < 450; ++i)
+    large += std::to_string(2 * i) + " " + std::to_string(2 * i + 1) + " 3\n";
+  const std::string too_large = "1 2 3\n10 1001\n";
+  for (const std::string& input :
+       {small + large + small, large + large, small + large + too_large + small}) {
+    const outcome expected = one_thread(input);
+    for (unsigned threads : {2u, 4u, 7u}) {
+      for (const chunking& c : {chunking{}, chunking{1, 60}, chunking{40, 200}}) {
+        EXPECT_EQ(threaded(input, threads, c), expected) << threads << " threads";
+      }
+    }
+  }
+}
+
+// Whatever a worker's solve or produce, or the writer's deliver, throws reaches run(), once every
+// worker has been joined, with one worker started or with none.
+TEST(Parallel, PoolCarriesExceptions) {
+  struct restore {
+    ~restore() { thread_starts_left = -1; }
+  } restored;
+  using pool_type = ordered_pool<int, int>;
+  for (const int starts : {-1, 0}) {
+    for (const int where : {0, 1, 2}) {
+      thread_starts_left = starts;
+      std::atomic<int> made{0};
+      pool_type pool(
+          5,
+          [&](unsigned, const int& job, int& result) {
+            if (where == 0 && job == 40) throw std::runtime_error("solve");
+            result = job;
+          },
+          [&](int& result, const int&) {
+            if (where == 2 && result == 60) throw std::runtime_error("deliver");
+            return true;
+          });
+      try {
+        pool.run(4, [&](unsigned) -> pool_type::produced {
+          const int job = made++;
+          if (where == 1 && job == 50) throw std::runtime_error("produce");
+          return {job, job < 1000};
+        });
+        ADD_FAILURE() << "nothing thrown, " << where;
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), where == 0 ? "solve" : where == 1 ? "produce" : "deliver");
+      }
+      EXPECT_LT(made.load(), 1000) << where;
+    }
+  }
+}
+
+// The layout that misleads the guess most: line-laid test cases up to a segment split over two
+// lines, where the guess falls inside a test case, then no line break to the end. The same answers
+// on every number of threads, the rest of the file walked from the true start.
+TEST(Parallel, MisleadingLayout) {
+  const std::string item = "1 2 3\n10 3\n0 5 1\n5 7 1\n7 9 1\n";
+  std::string input;
+  for (int i = 0; i < 40; ++i) input += item;
+  input += "1 2 3\n10 3\n0\n5 1\n5 7 1\n1000000000 9 1\n";
+  for (int i = 0; i < 400; ++i) input += "1 2 3 10 3 0 5 1 5 7 1 7 9 1 ";
+  const outcome expected = one_thread(input);
+  for (const uint64_t window : {uint64_t{700}, uint64_t{1000}, uint64_t{1100}, uint64_t{4096}}) {
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+      EXPECT_EQ(threaded(input, threads, chunking{UINT64_MAX, window}), expected)
+          << threads << " threads, windows of " << window;
+    }
+  }
+}
+
+// Empty test cases, whose answers outweigh their input, on 1 to 64 threads with few chunks in
+// flight: the same bytes (their peak memory is measured in bench/jobs_memory.sh).
+TEST(Parallel, EmptyTestCasesOnManyThreads) {
+  std::string input;
+  for (int i = 0; i < 20000; ++i) input += "0 1 5\n";
+  const outcome expected = one_thread(input);
+  for (unsigned threads : {1u, 2u, 5u, 16u, 64u}) {
+    EXPECT_EQ(threaded(input, threads, chunking{4096, 4096}), expected) << threads << " threads";
+  }
 }
 
 }  // namespace

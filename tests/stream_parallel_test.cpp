@@ -18,6 +18,7 @@
 
 #include "input/byte_source.h"
 #include "parallel/solve_stream.h"
+#include "parallel/worker_thread.h"
 #include "reference/case_generator.h"
 #include "run/run_cases.h"
 #include "support/failing_fd.h"
@@ -154,6 +155,27 @@ TEST(ParallelStream, GuessedChunkEndsCheckedAndRepaired) {
           ASSERT_EQ(threaded(input, seed + window, threads, chunking{UINT64_MAX, window}), expected)
               << "seed " << seed << (split ? ", split" : "") << ", windows of " << window;
         }
+      }
+    }
+  }
+}
+
+// Thread starts refused from the first or the second on: the stream is solved by the workers that
+// started, or by the calling thread alone, repairs and test cases larger than a window included.
+TEST(ParallelStream, ThreadsThatCannotStart) {
+  struct restore {
+    ~restore() { thread_starts_left = -1; }
+  } restored;
+  for (const int starts : {0, 1}) {
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+      const std::string input =
+          seed % 2 == 0 ? reference::random_file(seed) : line_laid_file(seed, seed % 3 == 0);
+      const outcome expected = one_thread(input);
+      for (const chunking& c : {chunking{1, 16}, chunking{UINT64_MAX, 64}, chunking{}}) {
+        thread_starts_left = starts;
+        ASSERT_EQ(threaded(input, seed, 4, c), expected)
+            << "seed " << seed << ", " << starts << " threads started, windows of "
+            << c.large_bytes;
       }
     }
   }

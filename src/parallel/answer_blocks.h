@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <span>
 #include <utility>
 #include <vector>
@@ -15,10 +16,13 @@
 
 namespace vesqor {
 
-// Blocks given back, for the next chunk to take.
+// Blocks of one size given back, for the next chunk to take: answer blocks, or the windows of
+// vesqor -j's workers. Holds at most as many as were ever in use at once.
 class block_store {
  public:
   static constexpr size_t block_size = size_t{64} << 10;
+
+  explicit block_store(size_t bytes = block_size) : bytes_(bytes) {}
 
   std::unique_ptr<char[]> take() {
     {
@@ -29,14 +33,27 @@ class block_store {
         return b;
       }
     }
-    return std::unique_ptr<char[]>(new char[block_size]);
+    return std::unique_ptr<char[]>(new char[bytes_]);
   }
-  void give(std::unique_ptr<char[]> b) {
+  // Keeps b for the next take(), or frees it where there is no memory to keep it.
+  void give(std::unique_ptr<char[]> b) noexcept {
+    if (b == nullptr) return;
     std::lock_guard lock(mutex_);
-    free_.push_back(std::move(b));
+    try {
+      free_.push_back(std::move(b));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  // Frees the blocks kept, for a run short of memory.
+  void trim() noexcept {
+    std::lock_guard lock(mutex_);
+    free_.clear();
+    free_.shrink_to_fit();
   }
 
  private:
+  const size_t bytes_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<char[]>> free_;
 };

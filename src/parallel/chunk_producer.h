@@ -1,11 +1,12 @@
 // How vesqor -j cuts a regular file into chunks of whole test cases: a worker reads a window of
 // the file into its own buffer and guesses its last test-case start from its lines, or else walks
-// it for test-case ends, to solve the same bytes; past a large test case or a failed read the walk
-// goes on through one reader. O(last lines) for a guess, O(bytes) for the walk; tested in
-// tests/parallel_test.cpp.
+// it for test-case ends, to solve the same bytes; past a large test case the walk goes on through
+// one reader, from a true test-case start only. O(last lines) for a guess, O(bytes) for the walk;
+// tested in tests/parallel_test.cpp.
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "input/case_walk.h"
 #include "input/int_reader.h"
 #include "input/read_some.h"
+#include "parallel/read_fault.h"
 
 namespace vesqor {
 
@@ -138,13 +140,19 @@ struct window_cuts {
 // Makes the pool's jobs from offset `from` on (a test-case start), called by one worker at a time
 // with its buffer (at least window_bytes() and int_reader::buffer_size bytes): the chunk that
 // worker then solves from its buffer, or the jobs of a walk through one reader for any worker.
+//
+// A guessed end is only checked by the solve of its chunk, so the chunks after it are speculative
+// and each costs at most one window: the walk through one reader, which may cover the rest of the
+// file, starts from a guessed end only once every chunk before it is delivered (pool.wait_idle(),
+// false when delivery has stopped, as on a refuted guess).
 template <class Pool>
 class chunk_producer {
  public:
   chunk_producer(int fd, Pool& pool, uint64_t max_segments, const chunking& sizes,
-                 uint64_t from = 0)
+                 read_fault& fault, uint64_t from = 0)
       : fd_(fd),
         pool_(pool),
+        fault_(fault),
         max_segments_(max_segments),
         sizes_(sizes),
         from_(from),
@@ -153,35 +161,48 @@ class chunk_producer {
   // One window's chunk, ending at a guessed test-case start where one is found, else walked.
   typename Pool::produced next(char* buffer) {
     const size_t want = sizes_.window_bytes();
-    const ssize_t got = read_window(buffer, want);
-    // A read error is met again by the walk through one reader, where one thread meets it.
-    if (got < 0) return walk_through();
-    const size_t size = static_cast<size_t>(got);
+    int error = 0;
+    const size_t size = read_window(buffer, want, error);
+    // A read error is an outcome: the last chunk is the bytes read, and then the error.
+    if (error != 0) return {chunk{from_, from_ + size, nullptr, error}, false};
     const bool at_end = size < want;
     // Short of the end of the file, only numbers that a byte of whitespace ends are whole.
     size_t whole = size;
     while (!at_end && whole != 0 && !is_c_space(buffer[whole - 1])) --whole;
     const size_t guess = at_end || !sizes_.guess_ends ? 0 : guess_case_start(buffer, whole);
+    // A guess is a line start: whitespace comes before it.
+    assert(guess == 0 || is_c_space(buffer[guess - 1]));
     const uint64_t end = guess != 0 ? guess : walk_window(buffer, whole, at_end ? size : 0);
-    if (end == 0) return walk_through();
+    if (end == 0) {
+      if (from_guessed_ && !pool_.wait_idle()) return {{}, false};
+      return walk_through();
+    }
     chunk own{from_, from_ + end, buffer};
     own.guessed = guess != 0;
     from_ += end;
+    from_guessed_ = own.guessed;
     return {own, !(at_end && end == size)};
   }
 
  private:
-  // Reads up to want bytes from from_ into buffer: how many (fewer only at the end of the file),
-  // or -1 on a read error.
-  ssize_t read_window(char* buffer, size_t want) const {
+  // Reads up to want bytes from from_ into buffer: how many, fewer only at the end of the file or
+  // where a read fails (this one, or the run's first: error is then its errno).
+  size_t read_window(char* buffer, size_t want, int& error) const {
+    const read_fault::where fault = fault_.first();
+    if (fault.at - from_ < want) want = static_cast<size_t>(fault.at - from_);
     size_t got = 0;
     while (got < want) {
       const ssize_t n = pread_some(fd_, buffer + got, want - got, from_ + got);
-      if (n < 0) return -1;
-      if (n == 0) break;
+      if (n < 0) {
+        error = errno;
+        fault_.note(from_ + got, error);
+        return got;
+      }
+      if (n == 0) return got;
       got += static_cast<size_t>(n);
     }
-    return static_cast<ssize_t>(got);
+    if (from_ + got == fault.at) error = fault.error;
+    return got;
   }
 
   // The end of the chunk the walk finds in the window's first `whole` bytes: the first test-case
@@ -197,9 +218,12 @@ class chunk_producer {
   // The walk through one reader from from_ to its first cut, or to its end.
   typename Pool::produced walk_through() {
     chunk_feeder<Pool> feeder(pool_, sizes_, from_);
-    int_reader in(fd_, from_, UINT64_MAX, 0, walk_buffer_.get());
+    const read_fault::where fault = fault_.first();
+    int_reader in(fd_, from_, fault.at, fault.error, walk_buffer_.get());
     case_walk<chunk_feeder<Pool>>(in, max_segments_, feeder, sizes_.large_bytes).run();
+    fault_.note(in.bytes_read(), in.error());
     from_ = feeder.from();
+    from_guessed_ = false;
     if (feeder.cut_made()) return {{}, true};
     feeder.finish(in.error(), in.bytes_read());
     return {{}, false};
@@ -207,9 +231,11 @@ class chunk_producer {
 
   const int fd_;
   Pool& pool_;
+  read_fault& fault_;
   const uint64_t max_segments_;
   const chunking sizes_;
-  uint64_t from_;  // where the next chunk starts
+  uint64_t from_;              // where the next chunk starts
+  bool from_guessed_ = false;  // ... a guessed end, not yet checked
   const std::unique_ptr<char[]> walk_buffer_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <sched.h>
 
+#include <new>
 #include <thread>
 
 #include "parallel/line_delivery.h"
@@ -14,14 +15,19 @@ parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_
                                 const chunking& sizes, std::atomic<uint64_t>* bytes_done) {
   block_store store;
   line_delivery deliver{out_fd, store, bytes_done};
-  run_chunks<answer_blocks>(
-      in_fd, threads, max_segments, sizes, [&](answer_blocks& a) { a.store = &store; },
-      [&](chunk_answers<answer_blocks>& a, const chunk& c) {
-        if (c.walk_error == 0) return deliver(a);
-        deliver.outcome.status = run_status::read_error;
-        deliver.outcome.error = c.walk_error;
-        return false;
-      });
+  try {
+    run_chunks<answer_blocks>(
+        in_fd, threads, max_segments, sizes, [&](answer_blocks& a) { a.store = &store; },
+        [&](chunk_answers<answer_blocks>& a, const chunk& c) {
+          if (c.walk_error == 0) return deliver(a);
+          deliver.outcome.status = run_status::read_error;
+          deliver.outcome.error = c.walk_error;
+          return false;
+        });
+  } catch (const std::bad_alloc&) {
+    // Short of memory on the calling thread alone: the test case is refused, as on one thread.
+    deliver.outcome.status = run_status::refused;
+  }
   return deliver.outcome;
 }
 

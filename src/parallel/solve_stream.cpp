@@ -3,6 +3,8 @@
 // O(output); tested in tests/stream_parallel_test.cpp.
 #include "parallel/solve_stream.h"
 
+#include <new>
+
 #include "input/read_some.h"
 #include "parallel/line_delivery.h"
 #include "parallel/stream_chunks.h"
@@ -26,9 +28,15 @@ parallel_outcome solve_parallel_stream(byte_source& in, int out_fd, unsigned thr
                                        uint64_t max_segments, const chunking& sizes) {
   block_store store;
   line_delivery deliver{out_fd, store, nullptr};
-  run_stream_chunks<answer_blocks>(
-      in, threads, max_segments, sizes, [&](answer_blocks& a) { a.store = &store; },
-      [&](chunk_answers<answer_blocks>& a, const chunk&) { return deliver(a); });
+  try {
+    run_stream_chunks<answer_blocks>(
+        in, threads, max_segments, sizes, [&](answer_blocks& a) { a.store = &store; },
+        [&](chunk_answers<answer_blocks>& a, const chunk&) { return deliver(a); });
+  } catch (const std::bad_alloc&) {
+    // Short of memory for a window or a block: the test case being read is refused, as on one
+    // thread.
+    deliver.outcome.status = run_status::refused;
+  }
   return deliver.outcome;
 }
 

@@ -1,5 +1,7 @@
 // A FUSE file system whose reads fail like a failing disk: the file "at-N" holds the bytes of a
-// source file, and every read at or past byte N fails with EIO. Used by tests/fault/read_fault.sh.
+// source file, and every read at or past byte N fails with EIO; in "once-N", only the first such
+// read of each open fails, and every later read of the same bytes succeeds, as a transient fault.
+// Used by tests/fault/read_fault.sh.
 //
 // Usage: failing_fs SOURCE MOUNTPOINT [FUSE options]   (unmount with fusermount3 -u or umount)
 // Files are opened with direct I/O, so each read(2) of a tool reaches this code: no page cache or
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -23,13 +26,16 @@ namespace {
 int source_fd = -1;
 off_t source_size = 0;
 
-// The fault offset named by "/at-N", or -1 for any other path.
-off_t fault_offset(const char* path) {
-  const std::string_view name(path);
-  if (name.substr(0, 4) != "/at-") return -1;
+// The fault offset named by "/at-N" or "/once-N", or -1 for any other path; once: which one.
+off_t fault_offset(const char* path, bool* once = nullptr) {
+  std::string_view name(path);
+  const bool transient = name.substr(0, 6) == "/once-";
+  if (!transient && name.substr(0, 4) != "/at-") return -1;
+  name.remove_prefix(transient ? 6 : 4);
   uint64_t n = 0;
-  const auto [end, ec] = std::from_chars(name.data() + 4, name.data() + name.size(), n);
+  const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
   if (ec != std::errc() || end != name.data() + name.size()) return -1;
+  if (once != nullptr) *once = transient;
   return static_cast<off_t>(n);
 }
 
@@ -51,14 +57,27 @@ int open_file(const char* path, fuse_file_info* fi) {
   if (fault_offset(path) < 0) return -ENOENT;
   if ((fi->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
   fi->direct_io = 1;
+  // Each open of a once-N file has its fault still to come.
+  fi->fh = reinterpret_cast<uint64_t>(new std::atomic<bool>(false));
   return 0;
 }
 
-int read_file(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*) {
-  const off_t fault = fault_offset(path);
+int release_file(const char*, fuse_file_info* fi) {
+  delete reinterpret_cast<std::atomic<bool>*>(fi->fh);
+  return 0;
+}
+
+int read_file(const char* path, char* buf, size_t size, off_t offset, fuse_file_info* fi) {
+  bool once = false;
+  const off_t fault = fault_offset(path, &once);
   if (fault < 0) return -ENOENT;
-  if (offset >= fault) return -EIO;
-  if (static_cast<off_t>(size) > fault - offset) size = static_cast<size_t>(fault - offset);
+  auto& failed = *reinterpret_cast<std::atomic<bool>*>(fi->fh);
+  if (!once || !failed.load()) {
+    if (offset >= fault && !(once && failed.exchange(true))) return -EIO;
+    if (offset<fault&& static_cast<off_t>(size)> fault - offset) {
+      size = static_cast<size_t>(fault - offset);
+    }
+  }
   const ssize_t got = ::pread(source_fd, buf, size, offset);
   return got < 0 ? -errno : static_cast<int>(got);
 }
@@ -81,6 +100,7 @@ int main(int argc, char** argv) {
   ops.getattr = get_attr;
   ops.open = open_file;
   ops.read = read_file;
+  ops.release = release_file;
   // FUSE takes the program name, the mount point and the options: the source is ours.
   argv[1] = argv[0];
   return fuse_main(argc - 1, argv + 1, &ops, nullptr);

@@ -111,6 +111,26 @@ check_threads() {  # at
   done
 }
 
+# A fault that happens once (once-N: the first read at or past byte N of each open fails, later
+# reads of the same bytes succeed): vesqor on threads ends there as one thread does on at-N, with
+# the same vesqor.out and exit status, the failed read never made again.
+check_once() {  # at
+  local dir=$work/once-$1 status want command
+  mkdir "$dir"
+  ln -s "$mnt/at-$1" "$dir/vesqor.in"
+  (cd "$dir" && "$vesqor" >/dev/null 2>&1)
+  want=$?
+  cp "$dir/vesqor.out" "$work/one.out"
+  ln -sf "$mnt/once-$1" "$dir/vesqor.in"
+  for command in "$vesqor" "$vesqor -j 2" "$vesqor -j 8" "$tiny -j 3"; do
+    (cd "$dir" && $command >"$work/v.log" 2>&1)
+    status=$?
+    [ -s "$work/v.log" ] && fail "$command at once-$1 printed $(cat "$work/v.log")"
+    expect_status "$command at once-$1" "$want" "$status"
+    cmp -s "$dir/vesqor.out" "$work/one.out" || fail "$command at once-$1: not vesqor.out at at-$1"
+  done
+}
+
 check_explain() {  # at
   local file=$mnt/at-$1 status
   "$explain" "$file" >"$work/e.txt" 2>"$work/e.err"
@@ -175,6 +195,7 @@ for at in 0 1000 300017 "$boundary" "$in_number" "$in_long"; do
   check_solver "$at"
   check_threads "$at"
   check_named "$at"
+  check_once "$at"
   [ "$at" -eq 0 ] && continue
   check_explain "$at"
   check_companions "$at"
@@ -199,5 +220,5 @@ grep -q "cannot write" "$work/w.err" || fail "vesqor-split past a file-size limi
 
 [ "$failures" -eq 0 ] &&
   echo "read faults at 0, 1000, 300017, $boundary (boundary), $in_number (number), $in_long (long)," \
-    "vesqor also on threads: ok"
+    "vesqor also on threads and where the fault happens once: ok"
 [ "$failures" -eq 0 ]

@@ -1,6 +1,7 @@
-// libFuzzer target over vesqor -j's chunking: any bytes, cut into windows of 8 to 263 bytes (the
-// first byte says which) with chunk ends guessed from their lines or walked, solved on 2 threads,
-// must give the one-thread run's answers and status. Aborts on any difference.
+// libFuzzer target over vesqor -j's chunking: any bytes, cut into windows of 8 to 263 bytes with
+// chunk ends guessed from their lines or walked, solved on 2 to 4 threads that share the heap
+// limit (the first byte says which), must give the one-thread run's answers and status. Aborts on
+// any difference.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "run/run_cases.h"
 #include "parallel/solve_parallel.h"
+#include "run/run_cases.h"
 
 namespace {
 
@@ -37,14 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   const vesqor::chunking sizes{UINT64_MAX, 8 + uint64_t{data[0]}};
-  const vesqor::parallel_outcome o = vesqor::solve_parallel(in, out, 2, max_segments, sizes);
+  const unsigned threads = 2 + data[0] % 3u;
+  const vesqor::parallel_outcome o = vesqor::solve_parallel(in, out, threads, max_segments, sizes);
   const std::string answers = file_text(out);
   ::close(in);
   ::close(out);
   if (!o.written || o.status != status || answers != expected.text()) {
-    std::fprintf(stderr, "windows of %d\none thread (status %d):\n%s\n-j 2 (status %d):\n%s\n",
+    std::fprintf(stderr, "windows of %d\none thread (status %d):\n%s\n-j %u (status %d):\n%s\n",
                  8 + data[0], static_cast<int>(status), std::string(expected.text()).c_str(),
-                 static_cast<int>(o.status), answers.c_str());
+                 threads, static_cast<int>(o.status), answers.c_str());
     std::abort();
   }
   return 0;

@@ -1,0 +1,76 @@
+// A thread of vesqor -j's pool, on a small stack of its own, joined when it is destroyed and its
+// stack unmapped: N of them take N small stacks of address space, not N of the system's default
+// 8 MiB, and none is kept once they end. O(1) to start; tested through tests/parallel_test.cpp.
+#pragma once
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <system_error>
+
+namespace vesqor {
+
+// For tests: how many more threads may start before the next start fails as the system refuses
+// one (EAGAIN); negative for no limit.
+inline std::atomic<int> thread_starts_left{-1};
+
+class worker_thread {
+ public:
+  // The solver reads, walks and sweeps in a few KiB of stack; ThreadSanitizer's frames are larger.
+#if defined(__SANITIZE_THREAD__)
+  static constexpr size_t stack_bytes = size_t{1} << 20;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  static constexpr size_t stack_bytes = size_t{1} << 20;
+#else
+  static constexpr size_t stack_bytes = size_t{512} << 10;
+#endif
+#else
+  static constexpr size_t stack_bytes = size_t{512} << 10;
+#endif
+
+  // Runs fn on a new thread; throws std::system_error where the system refuses one.
+  explicit worker_thread(std::function<void()> fn) : fn_(new std::function<void()>(std::move(fn))) {
+    if (thread_starts_left.load() == 0) throw std::system_error(EAGAIN, std::generic_category());
+    if (thread_starts_left.load() > 0) --thread_starts_left;
+    pthread_attr_t attr;
+    int e = ::pthread_attr_init(&attr);
+    if (e == 0) e = ::pthread_attr_setstacksize(&attr, stack_bytes);
+    if (e == 0) e = ::pthread_create(&id_, &attr, &run, fn_.get());
+    ::pthread_attr_destroy(&attr);
+    if (e != 0) throw std::system_error(e, std::generic_category(), "pthread_create");
+  }
+  worker_thread(const worker_thread&) = delete;
+  worker_thread& operator=(const worker_thread&) = delete;
+  ~worker_thread() {
+    ::pthread_join(id_, nullptr);
+  }
+
+ private:
+  static void* run(void* fn) {
+    (*static_cast<std::function<void()>*>(fn))();
+    return nullptr;
+  }
+
+  // The stack, below it a page that faults on an overflow.
+  void map_stack() {
+    guard_ = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    stack_ = ::mmap(nullptr, guard_ + stack_bytes, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack_ == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "mmap");
+    ::mprotect(stack_, guard_, PROT_NONE);
+  }
+
+  std::unique_ptr<std::function<void()>> fn_;
+  size_t guard_ = 0;
+  void* stack_ = nullptr;
+  pthread_t id_{};
+};
+
+}  // namespace vesqor
