@@ -12,6 +12,7 @@
 #include "parallel/run_chunks.h"
 #include "parallel/solve_parallel.h"
 #include "library/answer_of.h"
+#include "library/file_access.h"
 #include "solver/heap_limit.h"
 #include "vesqor/vesqor.h"
 
@@ -22,25 +23,6 @@ file_error::file_error(const std::string& message, std::filesystem::path path, u
     : std::runtime_error(message), path_(std::move(path)), test_case_(test_case), code_(code) {}
 
 namespace {
-
-// Closes the descriptor it owns.
-struct open_file {
-  int fd;
-  ~open_file() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-[[noreturn]] void fail(const std::filesystem::path& file, uint64_t test_case, int error,
-                       const std::string& what) {
-  std::string message = file.string() + ": ";
-  if (test_case != 0) message += "test case " + std::to_string(test_case) + ": ";
-  message += what;
-  const std::error_code code =
-      error != 0 ? std::error_code(error, std::generic_category()) : std::error_code();
-  if (error != 0) message += ": " + code.message();
-  throw file_error(message, file, test_case, code);
-}
 
 // Keeps the answers.
 struct answer_list {
@@ -97,9 +79,7 @@ std::vector<answer> solve_file(const std::filesystem::path& file, const file_opt
     fail(file, out.answers.size() + 1, error, "cannot read");
   }
   if (status == run_status::refused) {
-    fail(file, out.answers.size() + 1, 0,
-         "refused: a negative item or segment count, or counts allowing more than " +
-             std::to_string(limit) + " segments");
+    fail(file, out.answers.size() + 1, 0, refused_reason(limit));
   }
   return std::move(out.answers);
 }
