@@ -67,7 +67,7 @@ bool int_reader::skip_space(uint64_t& at) {
     at = buffer_base_ + static_cast<uint64_t>(q - begin_);
     return true;
   }
-  unread_bytes();  // a spent batch: back to the end of its last number
+  // Past a spent batch, the next read starts at p_ as well.
   for (;; ++p_) {
     if (p_ == end_ && !refill()) return false;
     if (!is_c_space(*p_)) break;
