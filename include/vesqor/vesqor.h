@@ -193,6 +193,8 @@ struct block_answers {
   ending end;
   int error;  // ending::read_error: the errno, else 0
   file_stamp stamp;
+  uint64_t max_segments;  // the most segments a test case may hold here, as solve_file's message
+                          // on a refused one says
 };
 
 // Solves the test cases of file that start in its bytes [begin, end), each read whole even where

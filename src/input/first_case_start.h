@@ -80,7 +80,8 @@ inline size_t guess_first_case_start(const char* bytes, size_t size, uint64_t ma
       }
       return header;
     }
-    if (w.count == 3 && three_count < threes.size()) threes[three_count++] = first_word(bytes, start);
+    if (w.count == 3 && three_count < threes.size())
+      threes[three_count++] = first_word(bytes, start);
     if (w.count == 3 && segments_due > 0) {
       --segments_due;
     } else if (w.count == 2) {

@@ -40,7 +40,7 @@ file_stamp stamp_of(int fd, const std::filesystem::path& file) {
 // The test-case start guessed at or after begin from the byte before begin and the block's first
 // guess_bytes, before end; no_offset where none is found. A read error leaves the guess to the
 // bytes read before it: the block's solve meets the error where it reads.
-uint64_t guessed_start(int fd, uint64_t begin, uint64_t end) {
+uint64_t guessed_start(int fd, uint64_t begin, uint64_t end, uint64_t max_segments) {
   if (begin == 0) return 0;
   if (end <= begin) return no_offset;
   const uint64_t from = begin - 1;
@@ -51,7 +51,7 @@ uint64_t guessed_start(int fd, uint64_t begin, uint64_t end) {
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
-  const size_t guess = guess_first_case_start(window.data(), got, default_max_segments());
+  const size_t guess = guess_first_case_start(window.data(), got, max_segments);
   return guess == no_guess ? no_offset : from + guess;
 }
 
@@ -74,12 +74,15 @@ block_answers solve_block(const std::filesystem::path& file, uint64_t begin, uin
   const open_file f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) fail(file, 0, errno, "cannot open");
   const file_stamp before = stamp_of(f.fd, file);
-  block_answers out{{}, start ? *start : guessed_start(f.fd, begin, end), no_offset,
-                    block_answers::ending::done,   0, before};
+  const uint64_t limit = default_max_segments();
+  block_answers out{{},        start ? *start : guessed_start(f.fd, begin, end, limit),
+                    no_offset, block_answers::ending::done,
+                    0,         before,
+                    limit};
   if (out.start != no_offset) {
     int_reader in(f.fd, out.start, UINT64_MAX, 0);
     value_list values{out.answers};
-    const block_run run = run_block(in, end, default_max_segments(), values);
+    const block_run run = run_block(in, end, limit, values);
     out.next = run.next;
     out.end = ending_of(run.status);
     out.error = run.error;

@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "library/file_access.h"
-#include "solver/heap_limit.h"
 #include "vesqor/vesqor.h"
 
 namespace vesqor {
@@ -34,7 +33,7 @@ std::vector<double> solve_blocks(const std::filesystem::path& file, uint64_t blo
       fail(file, answers.size() + 1, b.error, "cannot read");
     }
     if (b.end == block_answers::ending::refused) {
-      fail(file, answers.size() + 1, 0, refused_reason(default_max_segments()));
+      fail(file, answers.size() + 1, 0, refused_reason(b.max_segments));
     }
     next = b.next;
   }

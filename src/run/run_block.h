@@ -13,7 +13,7 @@ namespace vesqor {
 // How a block's run ended.
 struct block_run {
   run_status status = run_status::done;
-  int error = 0;              // run_status::read_error: the read's errno
+  int error = 0;               // run_status::read_error: the read's errno
   uint64_t next = UINT64_MAX;  // where the first test case at or past the end starts; UINT64_MAX:
                                // the input ends before it (the end of the file, or a bad token)
 };

@@ -120,9 +120,9 @@ std::vector<row> random_cases(uint64_t seed, int count) {
   return out;
 }
 
-// The layouts: rows one per line; every number on one line; a line break after one number in three (rows
-// split over lines); a header's target on the line of the item after it, so that line looks like
-// a segment and a segment like a header; long runs of blank lines and spaces between rows.
+// The layouts: rows one per line; every number on one line; a line break after one number in three
+// (rows split over lines); a header's target on the line of the item after it, so that line looks
+// like a segment and a segment like a header; long runs of blank lines and spaces between rows.
 enum class layout { lines, one_line, regrouped, shifted_target, long_runs };
 
 // What goes before number k of row i.
@@ -282,8 +282,8 @@ class FailingFs : public Blocks {
     write(text_of(random_cases(5, 20000), layout::lines, 5));  // past one 256 KiB read
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::execl(VESQOR_FAILING_FS, VESQOR_FAILING_FS, (dir_ / "in").c_str(),
-              (dir_ / "mnt").c_str(), "-f", nullptr);
+      ::execl(VESQOR_FAILING_FS, VESQOR_FAILING_FS, (dir_ / "in").c_str(), (dir_ / "mnt").c_str(),
+              "-f", nullptr);
       ::_exit(127);
     }
     for (int i = 0; i < 200 && !fs::exists(dir_ / "mnt" / "at-0"); ++i) ::usleep(20000);
@@ -304,8 +304,8 @@ TEST_F(FailingFs, ReadErrorsInTheMiddleAndAtBlockEdges) {
   const uint64_t size = fs::file_size(dir_ / "in");
   const uint64_t block = size / 7;
   // Inside a block, at a block's edge and a byte each side, at a 256 KiB read's edge.
-  const uint64_t faults[] = {size / 2, 3 * block, 3 * block - 1, 3 * block + 1, 4 * block + 12,
-                             uint64_t{256} << 10};
+  const uint64_t faults[] = {size / 2,      3 * block,      3 * block - 1,
+                             3 * block + 1, 4 * block + 12, uint64_t{256} << 10};
   for (const uint64_t at : faults) {
     const fs::path file = dir_ / "mnt" / ("at-" + std::to_string(at));
     const outcome expected = one_pass(file);
