@@ -142,8 +142,11 @@ py::dict solve_block_py(const std::filesystem::path& file, uint64_t begin, uint6
   } catch (const file_error& e) {
     const std::string what = e.what();
     const std::string reason = what.substr(std::min(what.size(), e.path().string().size() + 2));
-    const py::tuple args = py::make_tuple(e.code().value(), reason, py::str(e.path().native()));
-    PyErr_SetObject(PyExc_OSError, args.ptr());
+    // OSError(errno, ...) made here is already its errno subclass, so raising it inside an
+    // except block, where Python chains it at once, changes no type under pybind11's eyes.
+    const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(
+        e.code().value(), reason, py::str(e.path().native()));
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     throw py::error_already_set();
   }
   py::array_t<double> answers(static_cast<py::ssize_t>(b.answers.size()));

@@ -82,8 +82,13 @@ def conforms(value: Any, hint: Any) -> bool:
         return any(type(value) is type(a) and value == a for a in args)
     if origin is list:
         return type(value) is list and all(conforms(v, args[0]) for v in value)
+    if origin is tuple:
+        return (type(value) is tuple and len(value) == len(args)
+                and all(conforms(v, a) for v, a in zip(value, args)))
+    if origin is np.ndarray:  # of the one dtype named
+        return type(value) is np.ndarray and value.dtype == typing.get_args(args[1])[0]
     if typing.is_typeddict(hint):
-        hints = typing.get_type_hints(hint)
+        hints = typing.get_type_hints(hint, localns={"numpy": np})
         return (type(value) is dict and hint.__required_keys__ <= value.keys() <= hints.keys()
                 and all(conforms(value[key], hints[key]) for key in value))
     if hint in (int, float, str):
@@ -128,6 +133,9 @@ def test_what_the_functions_return_has_the_stubs_types(tmp_path: Path) -> None:
         "answer_text": [(4.5,), (-1.0,), (float("nan"),), (float("-inf"),)],
         "solve_file": [(tmp_path / "example.in",), (str(tmp_path / "example.in"),)],
         "explain": list(cases),
+        # Offsets and None, both ways: next 24, a start guessed, none guessed.
+        "solve_block": [(tmp_path / "example.in", 0, 5), (str(tmp_path / "example.in"), 3, 30),
+                        (tmp_path / "example.in", 3, 10)],
     }
     stubs = stub_functions()
     assert calls.keys() == stubs.keys()

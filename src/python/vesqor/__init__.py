@@ -16,6 +16,7 @@ for what explain returns.
 from vesqor._vesqor import *
 from vesqor._vesqor import __version__ as __version__
 from vesqor.types import AnswerStep as AnswerStep
+from vesqor.types import Block as Block
 from vesqor.types import BoundPrice as BoundPrice
 from vesqor.types import Explanation as Explanation
 from vesqor.types import Item as Item

@@ -3,7 +3,7 @@
 import os
 from typing import SupportsIndex
 
-from vesqor.types import Explanation, Items
+from vesqor.types import Block, Explanation, Items
 
 __version__: str
 
@@ -13,3 +13,10 @@ def solve_file(
     path: str | bytes | os.PathLike[str] | os.PathLike[bytes], *, threads: SupportsIndex = 1
 ) -> list[float]: ...
 def explain(items: Items, speedup: SupportsIndex, target: SupportsIndex) -> Explanation: ...
+def solve_block(
+    path: str | bytes | os.PathLike[str] | os.PathLike[bytes],
+    begin: SupportsIndex,
+    end: SupportsIndex,
+    *,
+    start: SupportsIndex | None = None,
+) -> Block: ...
