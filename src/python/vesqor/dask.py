@@ -83,17 +83,17 @@ def _ranges(file_size: int, size: int) -> list[tuple[int, int]]:
 
 
 def _on_client(client: Any, path: Path, size: int) -> tuple[npt.NDArray[np.float64], int, int]:
-    # The first block alone says how large the file is, or raises as solve_file does.
-    first = client.submit(_solve_block, path, 0, size, pure=False, priority=1)
-    stamp = first.result()["stamp"]
+    # An empty block, read up to the first number, says how large the file is as a worker sees
+    # it, or raises as solve_file does.
+    stamp = client.submit(_solve_block, path, 0, 0, pure=False).result()["stamp"]
     ranges = _ranges(stamp[0], size)
     # Earlier blocks first; a block solved again goes before them all.
-    futures = [first] + [client.submit(_solve_block, path, b, e, pure=False, priority=-k)
-                         for k, (b, e) in enumerate(ranges[1:])]
+    futures = [client.submit(_solve_block, path, b, e, pure=False, priority=-k)
+               for k, (b, e) in enumerate(ranges)]
 
     def again(begin: int, end: int, start: int) -> Block:
         block: Block = client.submit(_solve_block, path, begin, end, start, pure=False,
-                                     priority=2).result()
+                                     priority=1).result()
         return block
 
     try:
