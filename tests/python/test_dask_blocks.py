@@ -1,16 +1,16 @@
 # vesqor.solve_block and vesqor.dask.solve_file against vesqor.solve_file: the same values bit for
-# bit and the same exceptions, on Dask's default scheduler for many block sizes and on a real
-# LocalCluster on loopback; read errors on a failing file system; a file changed between blocks.
-# About 15 seconds.
+# bit and the same exceptions, on Dask's default scheduler for many block sizes; read errors on a
+# failing file system; a file changed between blocks; the docs' example on a real LocalCluster on
+# loopback. About 20 seconds.
 import errno
 import os
 import subprocess
+import sys
 import time
 from pathlib import Path
 from typing import Any, Callable, Iterator
 
 import numpy as np
-import numpy.typing as npt
 import pytest
 
 import vesqor
@@ -18,6 +18,9 @@ import vesqor
 pytest.importorskip("distributed", reason="Dask's distributed is not installed "
                     "(apt-get install python3-dask python3-distributed)")
 import vesqor.dask  # noqa: E402
+from doc_examples import python_blocks  # noqa: E402
+
+DOC = Path(__file__).resolve().parents[2] / "docs" / "library.md"
 
 Outcome = tuple[str, Any]
 
@@ -139,23 +142,13 @@ def test_read_errors_in_the_middle_and_at_block_edges(failing_fs: Callable[[int]
             assert got == expected, (at, blocksize)
 
 
-def bits(values: npt.ArrayLike) -> list[int]:
-    array = np.asarray(values, dtype=np.float64)
-    return [int(v) for v in array.view(np.uint64)]
-
-
-def test_on_a_local_cluster(tmp_path: Path) -> None:
-    from distributed import Client, LocalCluster
-    path = write(tmp_path, generated(tmp_path, div="100"))
-    text = path.read_text()
-    lines = text.splitlines(keepends=True)
-    refused = write(tmp_path, "".join(lines[:5000]) + "1 1 1\n5 -2\n" + "".join(lines[5000:]),
-                    "refused.in")
-    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True,  # type: ignore[no-untyped-call]
-                      host="127.0.0.1", dashboard_address=None) as cluster, \
-            Client(cluster):  # type: ignore[no-untyped-call]
-        answers = vesqor.dask.solve_file(path, blocksize="64 KiB")
-        assert answers.dtype == np.float64
-        assert bits(answers) == bits(vesqor.solve_file(path))
-        assert (outcome(lambda: vesqor.dask.solve_file(refused, blocksize="16 KiB"))
-                == outcome(lambda: vesqor.solve_file(refused)))
+def test_docs_example_on_a_local_cluster(tmp_path: Path) -> None:
+    (example,) = python_blocks(DOC, "Solve one file on a Dask cluster")
+    (tmp_path / "example.py").write_text(example)
+    path = write(tmp_path, generated(tmp_path, div="10"), "big.in")  # 10^5 test cases, 5 MB
+    run = subprocess.run([sys.executable, "example.py"], cwd=tmp_path, capture_output=True,
+                         text=True, timeout=300)
+    assert run.returncode == 0, run.stderr
+    expected = [vesqor.answer_text(a) for a in vesqor.solve_file(path)]
+    assert run.stdout == f"big.out: {len(expected)} answers\n"
+    assert (tmp_path / "big.out").read_text().splitlines() == expected
