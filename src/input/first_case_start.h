@@ -58,14 +58,14 @@ inline size_t first_word(const char* bytes, size_t newline) {
 // only be the header of the next test case. bytes[0] is the byte before the offset looked from
 // (a '\n' where a line starts there). Finds the first such header among the whole lines of
 // [bytes + 1, bytes + size), blank lines passed over; then takes the first line of three words
-// before it, if any of the first 32 is one, from which the test cases as the solver reads them
-// (max_segments: the segment limit) reach that header. Returns the offset in bytes of the first
-// word of the line taken, or no_guess. Only a guess: another layout may mislead it, and the
-// caller checks it.
+// before it and outside an item's segment lines, if any of the first 32 is one, from which the
+// test cases as the solver reads them (max_segments: the segment limit) reach that header. Returns
+// the offset in bytes of the first word of the line taken, or no_guess. Only a guess: another
+// layout may mislead it, and the caller checks it.
 inline size_t guess_first_case_start(const char* bytes, size_t size, uint64_t max_segments) {
   using namespace case_start_guess_detail;
   using namespace first_case_start_detail;
-  std::array<size_t, 32> threes{};  // the first lines of three words, by their first word
+  std::array<size_t, 32> threes{};  // the first such lines of three words, by their first word
   size_t three_count = 0;
   size_t start = 0;  // the line being read starts after bytes[start], a '\n'
   while (start < size && bytes[start] != '\n') ++start;
@@ -80,8 +80,10 @@ inline size_t guess_first_case_start(const char* bytes, size_t size, uint64_t ma
       }
       return header;
     }
-    if (w.count == 3 && three_count < threes.size())
+    // A line of three words while an item's segments are due is one of them.
+    if (w.count == 3 && segments_due < 0 && three_count < threes.size()) {
       threes[three_count++] = first_word(bytes, start);
+    }
     if (w.count == 3 && segments_due > 0) {
       --segments_due;
     } else if (w.count == 2) {
