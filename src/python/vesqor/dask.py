@@ -2,7 +2,8 @@
 # into exactly vesqor.solve_file's answers. Client memory: the answers plus O(blocks); tested in
 # tests/python/test_dask_blocks.py.
 """Solve one input file on a Dask cluster, block by block, with exactly the answers and errors of
-vesqor.solve_file: solve_file(path, *, blocksize="64 MiB").
+vesqor.solve_file: solve_file(path, *, blocksize="64 MiB"), and solve_counted, which also counts
+the blocks solved again.
 
 Needs dask and distributed (python3-dask, python3-distributed), and numpy. Every worker reads its
 blocks itself from the file at the same path: a shared or network file system, mounted at the same
@@ -22,7 +23,7 @@ from dask.utils import parse_bytes
 from vesqor._vesqor import solve_block
 from vesqor.types import Block
 
-__all__ = ["solve_file"]
+__all__ = ["solve_file", "solve_counted"]
 
 Path = str | bytes | os.PathLike[str] | os.PathLike[bytes]
 # Solves the block [begin, end) of the file, from a given start.
@@ -36,9 +37,10 @@ def solve_file(path: Path, *, blocksize: int | str = "64 MiB") -> npt.NDArray[np
 
     Each block is solved from its own guess of its first test-case start; the client then joins
     the blocks in order, each from where the block before it says the next test case starts, and
-    solves again, once, a block whose guess was not that offset (vesqor.solve_block). A file whose
-    size or modification time changes while it is read raises OSError (ESTALE) rather than mix two
-    versions of it; a rewrite that keeps both within one tick of the file system's clock is not seen.
+    solves again, once, a block whose guess was not that offset (vesqor.solve_block). A file
+    whose size or modification time changes while it is read raises OSError (ESTALE) rather than
+    mix two versions of it; a rewrite that keeps both within one tick of the file system's clock
+    is not seen.
 
     Returns: a numpy float64 array, the values of vesqor.solve_file(path) bit for bit.
 
@@ -55,7 +57,8 @@ def solve_file(path: Path, *, blocksize: int | str = "64 MiB") -> npt.NDArray[np
 
 def solve_counted(path: Path, *,
                   blocksize: int | str = "64 MiB") -> tuple[npt.NDArray[np.float64], int, int]:
-    """solve_file's answers, with how many blocks were solved and how many solved again."""
+    """solve_file(path, blocksize=blocksize), and how it went: (answers, the blocks solved, the
+    blocks among them solved again because their guessed start was wrong)."""
     size = parse_bytes(blocksize)
     if size < 1:
         raise ValueError(f"blocksize {blocksize!r} is less than 1 byte")
@@ -105,8 +108,8 @@ def _on_client(client: Any, path: Path, size: int) -> tuple[npt.NDArray[np.float
 def _on_default_scheduler(path: Path, size: int) -> tuple[npt.NDArray[np.float64], int, int]:
     stamp = _solve_block(path, 0, 0)["stamp"]
     ranges = _ranges(stamp[0], size)
-    blocks = compute(*(delayed(_solve_block, pure=False)(path, b, e)  # type: ignore[no-untyped-call]
-                       for b, e in ranges))
+    tasks = [delayed(_solve_block, pure=False)(path, b, e) for b, e in ranges]
+    blocks = compute(*tasks)  # type: ignore[no-untyped-call]
     return _join(path, stamp, ranges, iter(blocks), partial(_solve_block, path))
 
 
