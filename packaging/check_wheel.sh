@@ -27,7 +27,8 @@ wheel="${wheels[0]}"
 "$python" - "$wheel" <<'EOF'
 import re, sys, zipfile
 names = zipfile.ZipFile(sys.argv[1]).namelist()
-parts = [r"__init__\.py", r"types\.py", r"_vesqor\.pyi", r"py\.typed", r"_vesqor\.cpython-.*\.so"]
+parts = [r"__init__\.py", r"types\.py", r"dask\.py", r"_vesqor\.pyi", r"py\.typed",
+         r"_vesqor\.cpython-.*\.so"]
 missing = [p for p in parts if not any(re.fullmatch("vesqor/" + p, n) for n in names)]
 assert not missing, f"the wheel lacks {missing}: {names}"
 EOF

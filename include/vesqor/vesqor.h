@@ -172,3 +172,66 @@ explanation explain_case(std::span<const item> items, int32_t speedup, int32_t t
 #endif
 
 }  // namespace vesqor
+
+// Solving one file in byte ranges (blocks), on many machines that share it: each block solved on
+// its own, then joined in order by solve_blocks' rule, gives exactly solve_file's answers.
+namespace vesqor {
+
+// No offset: no start was found, or no test case follows.
+inline constexpr uint64_t no_offset = UINT64_MAX;
+
+// The file as a block's solve saw it: a change in size or modification time tells that it changed.
+struct file_stamp {
+  uint64_t size;
+  int64_t modified_ns;  // the modification time in nanoseconds since the epoch
+  bool operator==(const file_stamp&) const = default;
+};
+
+// What solve_block found in a block of a file.
+struct block_answers {
+  enum class ending {
+    done,        // every test case starting in the block answered, or the input ended in it
+    refused,     // the test case after the answers was refused (its index in the block:
+                 // answers.size()), as solve_file refuses it
+    read_error,  // reading failed in the test case after the answers (error: the errno)
+  };
+  std::vector<double> answers;  // each the value solve_file's answer holds
+  uint64_t start;               // the offset solved from; no_offset where none was guessed
+  uint64_t next;  // where the first test case at or past the block's end starts; no_offset where
+                  // the input ends before it, or nothing was solved
+  ending end;
+  int error;  // ending::read_error: the errno, else 0
+  file_stamp stamp;
+  uint64_t max_segments;  // the most segments a test case may hold here, as solve_file's message
+                          // on a refused one says
+};
+
+// Solves the test cases of file that start in its bytes [begin, end), each read whole even where
+// it runs past end: from start when given, else from 0 where begin is 0, else from the first
+// test-case start at or after begin that the line layout of the next 64 KiB of the block shows,
+// a guess (none in a block laid out otherwise, such as one without line breaks). A test case
+// starts at its first number. Reads the block from its start, the test case that runs past end
+// and the whitespace after it, through a 256 KiB buffer; costs as solve_file's for those bytes.
+// Throws file_error where the file cannot be opened, or where its size or modification time
+// changed while it was read (code() ESTALE), then the answers may mix two versions of it; else
+// a refused test case or a read error is told in the result. std::bad_alloc as solve_file.
+block_answers solve_block(const std::filesystem::path& file, uint64_t begin, uint64_t end,
+                          std::optional<uint64_t> start = std::nullopt);
+
+// How solve_blocks went: the blocks solved a second time because their guessed start was not
+// where the block before them ended.
+struct block_counts {
+  uint64_t blocks = 0;
+  uint64_t solved_again = 0;
+};
+
+// solve_file's answer values, from the blocks of block_bytes bytes of file solved one after the
+// other by solve_block and joined by the chain rule: block k counts from where block k - 1's next
+// says (0 for the first), and is solved again from there where its own start differs; a block that
+// offset passes over adds nothing, and a block that does not end done ends the answers. The same
+// values and the same file_error as solve_file, whatever the block size; a file that changed
+// while read throws as solve_block does. counts, where given, tells how it went.
+std::vector<double> solve_blocks(const std::filesystem::path& file, uint64_t block_bytes,
+                                 block_counts* counts = nullptr);
+
+}  // namespace vesqor

@@ -58,6 +58,24 @@ std::span<const char> int_reader::unread_bytes() {
   return {p_, end_};
 }
 
+bool int_reader::skip_space(uint64_t& at) {
+  if (failed_) return false;
+  if (next_ != count_) {
+    // The batch was scanned from this buffer: only whitespace precedes its next number there.
+    const char* q = begin_ + (offset() - buffer_base_);
+    while (is_c_space(*q)) ++q;
+    at = buffer_base_ + static_cast<uint64_t>(q - begin_);
+    return true;
+  }
+  // Past a spent batch, the next read starts at p_ as well.
+  for (;; ++p_) {
+    if (p_ == end_ && !refill()) return false;
+    if (!is_c_space(*p_)) break;
+  }
+  at = here();
+  return true;
+}
+
 bool int_reader::read_next(int32_t& out) {
   next_ = count_ = 0;
   if (scan_ != nullptr && !failed_) {

@@ -100,6 +100,12 @@ class int_reader {
   // read_token.h.
   bool read_token(int32_t& out, token_info& info);
 
+  // Skips the whitespace before the next read and sets at to the offset of the byte that read
+  // starts at (a number's first byte, or the byte it fails on), reading on where the buffer holds
+  // only whitespace; keeps the batch. False at the end of the input, after a read error (error()
+  // tells) and once a read has failed.
+  bool skip_space(uint64_t& at);
+
   bool failed() const { return failed_; }
 
   // 0, or the errno of the read(2) that failed: the input ended there, not at its end of file.

@@ -10,6 +10,7 @@
 #include "engine/solve_input.h"
 #include "extended/x87_guard.h"
 #include "library/answer_of.h"
+#include "library/file_access.h"
 #include "library/solve_file_into.h"
 #include "library/value_blocks.h"
 #include "vesqor/vesqor.h"
@@ -21,25 +22,6 @@ file_error::file_error(const std::string& message, std::filesystem::path path, u
     : std::runtime_error(message), path_(std::move(path)), test_case_(test_case), code_(code) {}
 
 namespace {
-
-// Closes the descriptor it owns.
-struct open_file {
-  int fd;
-  ~open_file() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-[[noreturn]] void fail(const std::filesystem::path& file, uint64_t test_case, int error,
-                       const std::string& what) {
-  std::string message = file.string() + ": ";
-  if (test_case != 0) message += "test case " + std::to_string(test_case) + ": ";
-  message += what;
-  const std::error_code code =
-      error != 0 ? std::error_code(error, std::generic_category()) : std::error_code();
-  if (error != 0) message += ": " + code.message();
-  throw file_error(message, file, test_case, code);
-}
 
 // Keeps the answers as the library's values, in blocks (no copy while they grow).
 struct answer_sink final : value_sink {
@@ -78,9 +60,7 @@ void solve_file_into(const std::filesystem::path& file, const file_options& opti
   const engine_outcome run = solve_input(f.fd, sink, engine);
   if (run.status == run_status::read_error) fail(file, run.answers + 1, run.error, "cannot read");
   if (run.status == run_status::refused) {
-    fail(file, run.answers + 1, 0,
-         "refused: a negative item or segment count, or counts allowing more than " +
-             std::to_string(engine.max_segments) + " segments");
+    fail(file, run.answers + 1, 0, refused_reason(engine.max_segments));
   }
 }
 

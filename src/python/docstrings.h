@@ -137,4 +137,31 @@ segments, MemoryError when memory runs out.
 Cost: one read and up to three sweeps over the test case, O(S log S) time
 for S segments; memory the heap plus the schedule's rows.)";
 
+inline constexpr const char* solve_block = R"(solve_block(path, begin, end, *, start=None)
+--
+
+The test cases of the file that start in its bytes [begin, end), each read
+whole even where it runs past end: from start when given, else from 0 where
+begin is 0, else from the first test-case start at or after begin that the
+line layout of the block's first 64 KiB shows (a guess; None where none is
+seen). A test case starts at its first number. Blocks joined in order, each
+from the start its predecessor's next gives, give solve_file's answers (the
+chain rule: vesqor.dask.solve_file applies it).
+
+Returns: a dict (vesqor.types.Block): answers, a numpy float64 array of the
+values solve_file gives; start, the offset solved from (None: no guess);
+next, where the first test case at or past end starts (None where the input
+ends before it or nothing was solved); status, "done", "refused" (the test
+case after the answers) or "read error" (in the test case after the
+answers, errno its errno); stamp, the file's (size, mtime_ns) it saw;
+max_segments, the most segments a test case may hold on this machine.
+
+Raises: OSError when the file cannot be opened, or when its size or
+modification time changed while it was read (errno ESTALE); TypeError on
+arguments that are not a path or offsets; MemoryError when memory runs out.
+
+Cost: reads the block from its start, the test case that runs past end and
+the whitespace after it; time as solve_file's for those bytes, memory the
+largest test case's heap and the answers.)";
+
 }  // namespace vesqor::python::docs

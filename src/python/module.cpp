@@ -11,6 +11,7 @@
 #include "parallel/solve_parallel.h"
 #include "python/cases_arg.h"
 #include "python/columns_arg.h"
+#include "library/solve_value.h"
 #include "python/docstrings.h"
 #include "python/items_arg.h"
 #include "vesqor/vesqor.h"
@@ -171,6 +172,42 @@ py::dict explain_py(py::handle items, py::handle speedup, py::handle target) {
 
 #endif
 
+// A block of the file solved as vesqor::solve_block does, as a dict of the Block type: the answers
+// as a numpy float64 array copied once from the library's vector. OSError where the file cannot
+// be opened or changed while read.
+py::dict solve_block_py(const std::filesystem::path& file, uint64_t begin, uint64_t end,
+                        std::optional<uint64_t> start) {
+  block_answers b;
+  try {
+    py::gil_scoped_release unlocked;
+    b = solve_block(file, begin, end, start);
+  } catch (const file_error& e) {
+    const std::string what = e.what();
+    const std::string reason = what.substr(std::min(what.size(), e.path().string().size() + 2));
+    // OSError(errno, ...) made here is already its errno subclass, so raising it inside an
+    // except block, where Python chains it at once, changes no type under pybind11's eyes.
+    const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(
+        e.code().value(), reason, py::str(e.path().native()));
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+    throw py::error_already_set();
+  }
+  py::array_t<double> answers(static_cast<py::ssize_t>(b.answers.size()));
+  std::copy(b.answers.begin(), b.answers.end(), answers.mutable_data());
+  const auto offset = [](uint64_t at) -> py::object {
+    return at == no_offset ? py::object(py::none()) : py::int_(at);
+  };
+  static const char* const endings[] = {"done", "refused", "read error"};
+  py::dict d;
+  d["answers"] = answers;
+  d["start"] = offset(b.start);
+  d["next"] = offset(b.next);
+  d["status"] = endings[static_cast<int>(b.end)];
+  d["errno"] = b.error;
+  d["stamp"] = py::make_tuple(b.stamp.size, b.stamp.modified_ns);
+  d["max_segments"] = b.max_segments;
+  return d;
+}
+
 }  // namespace
 
 }  // namespace vesqor::python
@@ -193,6 +230,8 @@ PYBIND11_MODULE(_vesqor, m) {
   m.def("solve_arrays", &solve_arrays_py, py::arg("case_items"), py::arg("item_lengths"),
         py::arg("item_segments"), py::arg("segments"), py::arg("speedups"), py::arg("targets"),
         py::kw_only(), py::arg("threads") = 1, docs::solve_arrays);
+  m.def("solve_block", &solve_block_py, py::arg("path"), py::arg("begin"), py::arg("end"),
+        py::kw_only(), py::arg("start") = py::none(), docs::solve_block);
 #if VESQOR_HAS_EXPLAIN
   m.def("explain", &explain_py, py::arg("items"), py::arg("speedup"), py::arg("target"),
         docs::explain);

@@ -82,11 +82,13 @@ def conforms(value: Any, hint: Any) -> bool:
         return any(type(value) is type(a) and value == a for a in args)
     if origin is list:
         return type(value) is list and all(conforms(v, args[0]) for v in value)
-    if origin is np.ndarray:  # numpy.typing.NDArray[T]: ndarray[Any, dtype[T]]
-        (scalar,) = typing.get_args(args[1])
-        return type(value) is np.ndarray and value.dtype.type is scalar
+    if origin is tuple:
+        return (type(value) is tuple and len(value) == len(args)
+                and all(conforms(v, a) for v, a in zip(value, args)))
+    if origin is np.ndarray:  # of the one dtype named
+        return type(value) is np.ndarray and value.dtype == typing.get_args(args[1])[0]
     if typing.is_typeddict(hint):
-        hints = typing.get_type_hints(hint)
+        hints = typing.get_type_hints(hint, localns={"numpy": np})
         return (type(value) is dict and hint.__required_keys__ <= value.keys() <= hints.keys()
                 and all(conforms(value[key], hints[key]) for key in value))
     if hint in (int, float, str):
@@ -134,6 +136,9 @@ def test_what_the_functions_return_has_the_stubs_types(tmp_path: Path) -> None:
         "solve_many": [(cases,), ([],)],
         "solve_arrays": [([1, 0], [10], [2], [[2, 4, 5], [6, 8, 3]], [2, 1], [12, 5])],
         "explain": list(cases),
+        # Offsets and None, both ways: next 24, a start guessed, none guessed.
+        "solve_block": [(tmp_path / "example.in", 0, 5), (str(tmp_path / "example.in"), 3, 30),
+                        (tmp_path / "example.in", 3, 10)],
     }
     stubs = stub_functions()
     assert calls.keys() == stubs.keys()

@@ -20,6 +20,7 @@ from vesqor._vesqor import *
 from vesqor._vesqor import __version__ as __version__
 from vesqor.types import Answers as Answers
 from vesqor.types import AnswerStep as AnswerStep
+from vesqor.types import Block as Block
 from vesqor.types import BoundPrice as BoundPrice
 from vesqor.types import Case as Case
 from vesqor.types import Explanation as Explanation

@@ -3,7 +3,7 @@
 import os
 from typing import Iterable, SupportsIndex
 
-from vesqor.types import Answers, Case, Explanation, IntArray, Items, SegmentArray
+from vesqor.types import Answers, Block, Case, Explanation, IntArray, Items, SegmentArray
 
 __version__: str
 
@@ -24,3 +24,10 @@ def solve_arrays(
     threads: SupportsIndex = 1,
 ) -> Answers: ...
 def explain(items: Items, speedup: SupportsIndex, target: SupportsIndex) -> Explanation: ...
+def solve_block(
+    path: str | bytes | os.PathLike[str] | os.PathLike[bytes],
+    begin: SupportsIndex,
+    end: SupportsIndex,
+    *,
+    start: SupportsIndex | None = None,
+) -> Block: ...

@@ -87,3 +87,18 @@ class Explanation(TypedDict):
     score: str | None
     bound: OptimalityBound | None
     check: str
+
+
+class Block(TypedDict):
+    """What solve_block returns: the answers of the test cases that start in the block (a numpy
+    float64 array), the offset it solved from (None: no start guessed), where the first test case
+    at or past its end starts (None: the input ends before it, or nothing was solved), how it
+    ended, the errno of a read error (else 0), the file's (size, mtime_ns) as it saw it, and the
+    most segments a test case may hold on the machine that solved it."""
+    answers: "numpy.ndarray[tuple[int], numpy.dtype[numpy.float64]]"
+    start: int | None
+    next: int | None
+    status: Literal["done", "refused", "read error"]
+    errno: int
+    stamp: tuple[int, int]
+    max_segments: int

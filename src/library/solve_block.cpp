@@ -1,0 +1,94 @@
+// The library's solve_block: one block of a file solved from a given or guessed test-case start
+// (input/first_case_start.h) by the block's test-case loop (run/run_block.h), the file's size and
+// modification time compared before and after. Costs as run_block.h, plus a 64 KiB read to guess.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "extended/extended.h"
+#include "input/first_case_start.h"
+#include "input/int_reader.h"
+#include "input/read_some.h"
+#include "library/file_access.h"
+#include "run/run_block.h"
+#include "solver/heap_limit.h"
+#include "vesqor/vesqor.h"
+
+namespace vesqor {
+
+namespace {
+
+// The bytes a guess looks at, from the block's start.
+constexpr uint64_t guess_bytes = uint64_t{64} << 10;
+
+// Keeps the answers' values.
+struct value_list {
+  std::vector<double>& values;
+  void write_answer(extended v) { values.push_back(to_double(v)); }
+};
+
+file_stamp stamp_of(int fd, const std::filesystem::path& file) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) fail(file, 0, errno, "cannot read");
+  return {static_cast<uint64_t>(st.st_size),
+          int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+// The test-case start guessed at or after begin from the byte before begin and the block's first
+// guess_bytes, before end; no_offset where none is found. A read error leaves the guess to the
+// bytes read before it: the block's solve meets the error where it reads.
+uint64_t guessed_start(int fd, uint64_t begin, uint64_t end, uint64_t max_segments) {
+  if (begin == 0) return 0;
+  if (end <= begin) return no_offset;
+  const uint64_t from = begin - 1;
+  std::vector<char> window(static_cast<size_t>(std::min(end - from, guess_bytes + 1)));
+  size_t got = 0;
+  while (got < window.size()) {
+    const ssize_t n = pread_some(fd, window.data() + got, window.size() - got, from + got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  const size_t guess = guess_first_case_start(window.data(), got, max_segments);
+  return guess == no_guess ? no_offset : from + guess;
+}
+
+block_answers::ending ending_of(run_status status) {
+  switch (status) {
+    case run_status::refused:
+      return block_answers::ending::refused;
+    case run_status::read_error:
+      return block_answers::ending::read_error;
+    case run_status::done:
+      break;
+  }
+  return block_answers::ending::done;
+}
+
+}  // namespace
+
+block_answers solve_block(const std::filesystem::path& file, uint64_t begin, uint64_t end,
+                          std::optional<uint64_t> start) {
+  const open_file f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) fail(file, 0, errno, "cannot open");
+  const file_stamp before = stamp_of(f.fd, file);
+  const uint64_t limit = default_max_segments();
+  block_answers out{{},        start ? *start : guessed_start(f.fd, begin, end, limit),
+                    no_offset, block_answers::ending::done,
+                    0,         before,
+                    limit};
+  if (out.start != no_offset) {
+    int_reader in(f.fd, out.start, UINT64_MAX, 0);
+    value_list values{out.answers};
+    const block_run run = run_block(in, end, limit, values);
+    out.next = run.next;
+    out.end = ending_of(run.status);
+    out.error = run.error;
+  }
+  if (stamp_of(f.fd, file) != before) fail(file, 0, ESTALE, "changed while read");
+  return out;
+}
+
+}  // namespace vesqor
