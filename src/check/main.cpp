@@ -13,6 +13,7 @@
 #include "check/check_file.h"
 #include "cli/command_line.h"
 #include "cli/progress_line.h"
+#include "os/file_names.h"
 #include "solver/heap_limit.h"
 
 namespace {
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
       }};
   if (const auto status = vesqor::read_command_line(argc, argv, rules, file)) return *status;
 
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = vesqor::os::open(file.c_str(), O_RDONLY);
   if (fd < 0) {
     vesqor::say("%s: error: cannot open: %s\n", file.c_str(), std::strerror(errno));
     return 2;

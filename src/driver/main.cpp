@@ -14,6 +14,7 @@
 #include "cli/parse_number.h"
 #include "run/run_cases.h"
 #include "input/int_reader.h"
+#include "os/file_names.h"
 #include "output/answer_writer.h"
 #include "parallel/solve_parallel.h"
 #include "solver/heap_limit.h"
@@ -100,10 +101,10 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     if (const auto status = read_options(argc, argv, threads)) return *status;
   }
-  const int out_fd = ::open("vesqor.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int out_fd = vesqor::os::open("vesqor.out", O_WRONLY | O_CREAT | O_TRUNC);
   if (out_fd < 0) return 2;
   // A missing or unreadable input reads as an empty file.
-  const int in_fd = ::open("vesqor.in", O_RDONLY | O_CLOEXEC);
+  const int in_fd = vesqor::os::open("vesqor.in", O_RDONLY);
 
   if (threads != 0 && regular_file(in_fd)) {
     const vesqor::parallel_outcome run =

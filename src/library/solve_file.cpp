@@ -12,6 +12,7 @@
 #include "parallel/run_chunks.h"
 #include "parallel/solve_parallel.h"
 #include "library/answer_of.h"
+#include "os/file_names.h"
 #include "solver/heap_limit.h"
 #include "vesqor/vesqor.h"
 
@@ -79,7 +80,7 @@ std::vector<answer> solve_file(const std::filesystem::path& file) {
 }
 
 std::vector<answer> solve_file(const std::filesystem::path& file, const file_options& options) {
-  const open_file f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  const open_file f{os::open(file, O_RDONLY)};
   if (f.fd < 0) fail(file, 0, errno, "cannot open");
   const unsigned threads = options.threads == 0 ? available_threads() : options.threads;
   answer_list out;
