@@ -160,12 +160,29 @@ std::string answer_line(ld v) {
   return line;
 }
 
+// The input as a stream for the formatted reads: in memory (fmemopen), or where that is missing
+// (Windows) in a temporary file. Null for an empty input, which fmemopen refuses.
+FILE* input_stream(const std::string& input) {
+  if (input.empty()) return nullptr;
+#ifdef _WIN32
+  FILE* f = std::tmpfile();
+  if (f && (std::fwrite(input.data(), 1, input.size(), f) != input.size() ||
+            std::fseek(f, 0, SEEK_SET) != 0)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+#else
+  return fmemopen(const_cast<char*>(input.data()), input.size(), "rb");
+#endif
+}
+
 }  // namespace
 
 result run(const std::string& input, uint64_t max_segments) {
   result out{false, ""};
-  FILE* f = fmemopen(const_cast<char*>(input.data()), input.size(), "rb");
-  // fmemopen refuses an empty buffer; an empty input has no header anyway.
+  FILE* f = input_stream(input);
+  // An empty input has no header.
   if (!f) return out;
   formatted_reader in{f};
   for (;;) {
