@@ -32,10 +32,11 @@ class OsFiles : public testing::Test {
  protected:
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() / ("vesqor-os-" + std::string(info->name()));
-    fs::remove_all(root_);
+    root_ = fs::temp_directory_path() /
+            ("vesqor-os-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
     fs::create_directory(root_);
   }
+  // Best effort: std::filesystem under wine fails on folders past 260 characters.
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(root_, ec);

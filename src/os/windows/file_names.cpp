@@ -15,8 +15,16 @@ namespace vesqor::os {
 
 namespace {
 
+// A folder cannot be opened as a file here, and says EACCES: EISDIR says why.
 int wide_open(const wchar_t* name, int flags) {
-  return ::_wopen(name, flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  const int fd = ::_wopen(name, flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  if (fd < 0 && errno == EACCES) {
+    const DWORD attributes = ::GetFileAttributesW(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      errno = EISDIR;
+    }
+  }
+  return fd;
 }
 
 bool remove_empty_folder(const std::wstring& name) {
