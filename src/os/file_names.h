@@ -1,6 +1,5 @@
-// The calls that take a file name: open, make a folder, rename. On Windows they take the name as
-// the program got it (UTF-8, or the ANSI code page) and reach paths past 260 characters. O(1)
-// calls.
+// The calls that take a file name: open, make a folder, rename; on Windows with names as typed
+// (UTF-8 or the ANSI code page) and past 260 characters. O(1) calls; tests/os_test.cpp.
 #pragma once
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
-// Signals some systems do not have: asking for them where they are missing does nothing. O(1).
+// Signals some systems do not have (Windows has no SIGXFSZ): asking for them where they are
+// missing does nothing. O(1); used by vesqor-split and vesqor-explain.
 #pragma once
 
 #include <csignal>

@@ -1,5 +1,5 @@
 // The file-name calls on POSIX systems: the names go to the kernel as they are. O(1) calls;
-// used by every program, tested through their end-to-end tests.
+// tested in tests/os_test.cpp and through every program's end-to-end tests.
 #include "os/file_names.h"
 
 #include <sys/stat.h>
