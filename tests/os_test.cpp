@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "os/file_names.h"
@@ -32,9 +33,12 @@ class OsFiles : public testing::Test {
  protected:
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("vesqor-os-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::create_directory(root_);
+    // A new folder each time: wine gives its processes the same few ids again and again.
+    std::random_device random;
+    do {
+      root_ = fs::temp_directory_path() /
+              ("vesqor-os-" + std::string(info->name()) + "-" + std::to_string(random()));
+    } while (!fs::create_directory(root_));
   }
   // Best effort: std::filesystem under wine fails on folders past 260 characters.
   void TearDown() override {

@@ -118,7 +118,7 @@ for program in vesqor-check vesqor-split; do
   cmp "$work/lin.status" "$work/win.status"
   grep -q 'folder: .*cannot open: Is a directory$' "$work/win.err"
 done
-row "bad input" "examples/check.in, a missing file, a folder: same messages and exit statuses"
+row "bad input" "examples/check.in, a missing file: same messages, statuses; a folder: same status"
 
 # Names in UTF-8 and a relative path far past 260 characters: vesqor-check reads, vesqor-split
 # reads and writes there.
