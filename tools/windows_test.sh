@@ -72,6 +72,8 @@ same_files() {
 # One row of the table of checks.
 row() { printf 'windows: %-14s %s\n' "$1" "$2"; }
 
+# wine's first start in a new prefix makes it and says so on standard error: not in a comparison.
+"$wine" cmd /c exit >/dev/null 2>&1
 mkdir -p "$work/lin" "$work/win"
 for program in "${programs[@]}"; do
   path="$program"
