@@ -20,8 +20,6 @@ wine=/usr/lib/wine/wine64
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export WINEPREFIX="${WINEPREFIX:-$work/wine}" WINEDEBUG=-all
-# The MinGW runtime DLLs, for the consumer project (the programs link theirs in).
-export WINEPATH="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)");/usr/x86_64-w64-mingw32/lib"
 
 # The Linux build the programs are compared with.
 programs=(vesqor vesqor-check vesqor-split vesqor-gen)
@@ -145,9 +143,13 @@ row "tests" "unit tests, reference tests and the differential (2000 files) passe
 # package and pkg-config) and run. The consumer prints through std::cout in text mode, as Windows
 # programs do by default: the \r of its line ends is dropped before the comparison.
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-printf '#!/bin/sh\n"%s" "$@" | tr -d "\\r"\n' "$wine" >"$work/wine-text"
+# The test names the consumer without .exe, which wine does not add.
+printf '#!/bin/sh\np="$1"; shift; [ -e "$p" ] || p="$p.exe"\n"%s" "$p" "$@" | tr -d "\\r"\n' \
+  "$wine" >"$work/wine-text"
 chmod +x "$work/wine-text"
-CMAKE_TOOLCHAIN_FILE="$toolchain" CXX=x86_64-w64-mingw32-g++-posix VESQOR_WRAPPER="$work/wine-text" \
+# Linked with -static, as the programs are, so that wine needs no MinGW DLL.
+CMAKE_TOOLCHAIN_FILE="$toolchain" CXX="x86_64-w64-mingw32-g++-posix -static" LDFLAGS=-static \
+  VESQOR_WRAPPER="$work/wine-text" \
   "$repo/tests/library/installed_test.sh" consumer "$build" "$repo" "$work/prefix"
 row "library" "libvesqor.a and its header: the consumer project answers as on Linux"
 
