@@ -1,5 +1,5 @@
-// A read at a byte offset that leaves the descriptor's own offset alone, so several threads may
-// read one file at once: pread(2), or ReadFile at an OVERLAPPED offset (Windows). O(1); os_test.cpp.
+// A read at a byte offset that leaves the descriptor's offset alone, so threads may read one file
+// at once: pread(2), or ReadFile at an OVERLAPPED offset (Windows). O(1); os_test.cpp.
 #pragma once
 
 #include <sys/types.h>

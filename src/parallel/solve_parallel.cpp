@@ -52,6 +52,8 @@ parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_
   return outcome;
 }
 
-unsigned available_threads() { return os::processors(); }
+unsigned available_threads() {
+  return os::processors();
+}
 
 }  // namespace vesqor
