@@ -146,6 +146,7 @@ TEST(IntReader, ByteSourceInPiecesThenAFailure) {
   }
 }
 
+#ifdef SIGUSR1  // not on Windows, where no signal interrupts a read
 // A read interrupted by a signal is made again, not taken for the end of the input or an error:
 // signals without SA_RESTART reach the reader while it waits on an empty pipe, then the numbers
 // come.
@@ -173,6 +174,7 @@ TEST(IntReader, InterruptedReadsAreRetried) {
   ::close(fds[0]);
   ::sigaction(SIGUSR1, &old, nullptr);
 }
+#endif
 
 }  // namespace
 }  // namespace vesqor

@@ -14,6 +14,7 @@
 #include "cli/command_line.h"
 #include "cli/progress_line.h"
 #include "solver/heap_limit.h"
+#include "os/file_names.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
   if (const auto status = vesqor::read_command_line(argc, argv, rules, file)) return *status;
 
   const bool standard_input = file == "-";
-  const int fd = standard_input ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = standard_input ? STDIN_FILENO : vesqor::os::open(file.c_str(), O_RDONLY);
   if (standard_input) file = "standard input";
   if (fd < 0) {
     vesqor::say("%s: error: cannot open: %s\n", file.c_str(), std::strerror(errno));

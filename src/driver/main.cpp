@@ -18,6 +18,7 @@
 #include "cli/progress_line.h"
 #include "engine/solve_input.h"
 #include "engine/text_sink.h"
+#include "os/file_names.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ bool same_file(int a, int b) {
 // The named output, emptied; -1 after saying why it cannot be (the input itself, for one).
 int open_output(const request& req, int in_fd) {
   if (req.output == "-") return STDOUT_FILENO;
-  const int fd = ::open(req.output.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = vesqor::os::open(req.output.c_str(), O_WRONLY | O_CREAT);
   if (fd < 0) return fail(output_name(req), 0, "cannot open", errno, -1);
   struct stat st;
   const bool same = same_file(fd, in_fd);
@@ -174,9 +175,9 @@ vesqor::engine_outcome solve(int in_fd, int out_fd, const request& req) {
 // Today's program, without INPUT and OUTPUT: vesqor.out is made first, a missing or unreadable
 // vesqor.in reads as empty, and nothing is printed.
 int solve_quietly(const request& req) {
-  const int out_fd = ::open("vesqor.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int out_fd = vesqor::os::open("vesqor.out", O_WRONLY | O_CREAT | O_TRUNC);
   if (out_fd < 0) return 2;
-  const int in_fd = ::open("vesqor.in", O_RDONLY | O_CLOEXEC);
+  const int in_fd = vesqor::os::open("vesqor.in", O_RDONLY);
   vesqor::engine_outcome run = solve(in_fd, out_fd, req);
   if (in_fd >= 0) ::close(in_fd);
   if (::close(out_fd) != 0 || !run.written) return 2;
@@ -209,7 +210,7 @@ int tell(const request& req, const vesqor::engine_outcome& run, int close_error)
 
 int solve_named(const request& req) {
   const int in_fd =
-      req.input == "-" ? STDIN_FILENO : ::open(req.input.c_str(), O_RDONLY | O_CLOEXEC);
+      req.input == "-" ? STDIN_FILENO : vesqor::os::open(req.input.c_str(), O_RDONLY);
   if (in_fd < 0) return fail(input_name(req), 0, "cannot open", errno, no_input);
   const int out_fd = open_output(req, in_fd);
   if (out_fd < 0) return 2;

@@ -2,7 +2,6 @@
 // the cost), writes the picture. Exit status 0 all checks passed, 1 one failed, 2 otherwise.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "explain/explain_file.h"
 #include "explain/report/svg_picture.h"
 #include "solver/heap_limit.h"
+#include "os/signals.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
 
   // A file-size limit then fails the copy of a piped input, which is reported, instead of
   // killing the process.
-  std::signal(SIGXFSZ, SIG_IGN);
+  vesqor::os::ignore_file_size_signal();
   std::unique_ptr<vesqor::early_output> svg_file;
   if (!svg_path.empty()) {
     svg_file = std::make_unique<vesqor::early_output>(svg_path);

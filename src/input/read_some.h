@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "os/positioned_read.h"
+
 namespace vesqor {
 
 // read(2) of up to size bytes into buf: how many were read, 0 only at the end of the input, -1 on
@@ -23,7 +25,7 @@ inline ssize_t read_some(int fd, char* buf, size_t size) {
 // The same with pread(2) from byte offset at, which leaves the descriptor's offset alone.
 inline ssize_t pread_some(int fd, char* buf, size_t size, uint64_t at) {
   for (;;) {
-    const ssize_t got = ::pread(fd, buf, size, static_cast<off_t>(at));
+    const ssize_t got = os::pread(fd, buf, size, at);
     if (got >= 0 || errno != EINTR) return got;
   }
 }

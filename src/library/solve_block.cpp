@@ -16,6 +16,7 @@
 #include "run/run_block.h"
 #include "solver/heap_limit.h"
 #include "vesqor/vesqor.h"
+#include "os/file_names.h"
 
 namespace vesqor {
 
@@ -71,7 +72,7 @@ block_answers::ending ending_of(run_status status) {
 
 block_answers solve_block(const std::filesystem::path& file, uint64_t begin, uint64_t end,
                           std::optional<uint64_t> start) {
-  const open_file f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  const open_file f{os::open(file, O_RDONLY)};
   if (f.fd < 0) fail(file, 0, errno, "cannot open");
   const file_stamp before = stamp_of(f.fd, file);
   const uint64_t limit = default_max_segments();

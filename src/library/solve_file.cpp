@@ -14,6 +14,7 @@
 #include "library/solve_file_into.h"
 #include "library/value_blocks.h"
 #include "vesqor/vesqor.h"
+#include "os/file_names.h"
 
 namespace vesqor {
 
@@ -51,7 +52,7 @@ std::vector<answer> solve_file(const std::filesystem::path& file, const file_opt
 
 void solve_file_into(const std::filesystem::path& file, const file_options& options,
                      value_sink& sink) {
-  const open_file f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  const open_file f{os::open(file, O_RDONLY)};
   if (f.fd < 0) fail(file, 0, errno, "cannot open");
   const x87_guard x87;
   engine_options engine;

@@ -3,15 +3,14 @@
 // whatever the allocator kept of earlier frees. O(1) per value; tested in tests/library.
 #pragma once
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
+
+#include "os/page_memory.h"
 
 namespace vesqor {
 
@@ -36,14 +35,7 @@ class value_blocks {
   // Maps in at once the whole pages among n values about to be written: one call instead of a
   // fault per page (each a trap into the kernel, slow in a virtual machine). Only a hint: nothing
   // happens where the kernel cannot (before Linux 5.14).
-  static void prefault(T* first, size_t n) {
-    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(first) + page - 1) / page * page;
-    const uintptr_t to = reinterpret_cast<uintptr_t>(first + n) / page * page;
-#ifdef MADV_POPULATE_WRITE
-    if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#endif
-  }
+  static void prefault(T* first, size_t n) { os::make_present(first, n * sizeof(T)); }
 
   // Hands every value in order to put(const T* first, const T* last), freeing each block after it;
   // the list is empty afterwards.
@@ -60,14 +52,13 @@ class value_blocks {
 
  private:
   struct unmap {
-    void operator()(void* p) const { ::munmap(p, block_bytes); }
+    void operator()(void* p) const { os::unmap_pages(p, block_bytes); }
   };
 
   void add_block() {
     blocks_.reserve(blocks_.size() + 1);
-    void* p = ::mmap(nullptr, block_bytes, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
+    void* p = os::map_present(block_bytes);
+    if (p == nullptr) throw std::bad_alloc();
     blocks_.emplace_back(p);
     used_ = 0;
   }

@@ -2,11 +2,9 @@
 // by block as its turn comes; the first chunk that ends the run sets the status. O(output).
 #include "parallel/solve_parallel.h"
 
-#include <sched.h>
-
 #include <new>
-#include <thread>
 
+#include "os/machine.h"
 #include "parallel/line_delivery.h"
 
 namespace vesqor {
@@ -31,14 +29,6 @@ parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_
   return deliver.outcome;
 }
 
-unsigned available_threads() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  }
-  const unsigned n = std::thread::hardware_concurrency();
-  return n != 0 ? n : 1;
-}
+unsigned available_threads() { return os::processors(); }
 
 }  // namespace vesqor

@@ -1,11 +1,9 @@
-// A thread of vesqor -j's pool, on a small stack of its own, joined when it is destroyed and its
-// stack unmapped: N of them take N small stacks of address space, not N of the system's default
-// 8 MiB, and none is kept once they end. O(1) to start; tested through tests/parallel_test.cpp.
+// A thread of vesqor -j's pool, on a small stack, joined when it is destroyed: N of them take N
+// small stacks of address space, not N of the system's default 8 MiB, and none is kept once they
+// end. O(1) to start; tested through tests/parallel_test.cpp.
 #pragma once
 
 #include <pthread.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -58,18 +56,7 @@ class worker_thread {
     return nullptr;
   }
 
-  // The stack, below it a page that faults on an overflow.
-  void map_stack() {
-    guard_ = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    stack_ = ::mmap(nullptr, guard_ + stack_bytes, PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (stack_ == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "mmap");
-    ::mprotect(stack_, guard_, PROT_NONE);
-  }
-
   std::unique_ptr<std::function<void()>> fn_;
-  size_t guard_ = 0;
-  void* stack_ = nullptr;
   pthread_t id_{};
 };
 

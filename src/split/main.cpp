@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -19,6 +18,9 @@
 #include "solver/heap_limit.h"
 #include "split/cut_plan.h"
 #include "split/split_file.h"
+#include "os/file_names.h"
+#include "os/machine.h"
+#include "os/signals.h"
 
 namespace {
 
@@ -113,8 +115,7 @@ std::optional<int> read_request(int argc, char** argv, request& req) {
 // The cut plan for a file of total bytes; false (after saying why) when it makes too many parts.
 bool plan_parts(request& req, uint64_t total, vesqor::split::cut_plan& plan) {
   if (req.size == 0 && req.parts == 0) {
-    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    req.parts = static_cast<uint64_t>(std::clamp(online, 1L, static_cast<long>(max_parts)));
+    req.parts = std::min<uint64_t>(vesqor::os::processors(), max_parts);
   }
   plan = req.size != 0 ? vesqor::split::cut_plan::by_size(total, req.size)
                        : vesqor::split::cut_plan::by_count(total, req.parts);
@@ -127,7 +128,7 @@ bool plan_parts(request& req, uint64_t total, vesqor::split::cut_plan& plan) {
 // Streams the file open on fd into the parts; the exit status.
 int write_parts(int fd, const request& req, uint64_t total, vesqor::split::cut_plan& plan) {
   // A file-size limit then fails the write, which is reported, instead of killing the process.
-  std::signal(SIGXFSZ, SIG_IGN);
+  vesqor::os::ignore_file_size_signal();
   try {
     const int width = digits(plan.max_parts()) < 5 ? 5 : digits(plan.max_parts());
     vesqor::split::work_done work(fd, total, plan);
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
   request req;
   if (const auto status = read_request(argc, argv, req)) return *status;
   const bool standard_input = req.file == "-";
-  const int fd = standard_input ? STDIN_FILENO : ::open(req.file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = standard_input ? STDIN_FILENO : vesqor::os::open(req.file.c_str(), O_RDONLY);
   if (standard_input) req.file = "standard input";
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "os/file_names.h"
+
 namespace vesqor::split {
 
 namespace {
@@ -44,7 +46,7 @@ part_writer::part_writer(int in_fd, std::string in_name, std::string dir, int wi
       "." + path.filename().string() + ".vesqor-split-" + std::to_string(::getpid()) + "-";
   for (int attempt = 0;; ++attempt) {
     const std::string name = (parent / (prefix + std::to_string(attempt))).string();
-    if (::mkdir(name.c_str(), 0777) == 0) {
+    if (os::make_folder(name.c_str()) == 0) {
       tmp_ = name;
       break;
     }
@@ -76,9 +78,9 @@ void part_writer::open_part() {
   std::snprintf(name, sizeof name, "part-%0*llu", width_, static_cast<unsigned long long>(parts_));
   out_name_ = dir_ + "/" + name + "/vesqor.in";
   const std::string folder = tmp_ + "/" + name;
-  if (::mkdir(folder.c_str(), 0777) != 0)
+  if (os::make_folder(folder.c_str()) != 0)
     throw split_error(error_text(out_name_, "cannot create", errno));
-  out_fd_ = ::open((folder + "/vesqor.in").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  out_fd_ = os::open((folder + "/vesqor.in").c_str(), O_WRONLY | O_CREAT | O_EXCL);
   if (out_fd_ < 0) throw split_error(error_text(out_name_, "cannot create", errno));
 }
 
@@ -98,7 +100,7 @@ void part_writer::finish() {
   copier_->queue(out_fd_, out_name_, UINT64_MAX, false, true);
   out_fd_ = -1;
   copier_->wait();
-  if (::rename(tmp_.c_str(), dir_.c_str()) != 0) {
+  if (os::rename(tmp_.c_str(), dir_.c_str()) != 0) {
     throw split_error(error_text(dir_, "cannot move the parts into place", errno));
   }
   finished_ = true;

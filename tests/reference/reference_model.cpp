@@ -3,6 +3,7 @@
 #include "reference/reference_model.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <queue>
 #include <utility>
 #include <vector>
@@ -18,18 +19,34 @@ struct item_table {
   std::vector<std::vector<int>> seg_start, seg_end, seg_rate;
 };
 
-// Formatted reads that, once one fails, fail for good (the stream stays on the bad byte).
+// Formatted reads that, once one fails, fail for good (the stream stays on the bad byte). A number
+// is read as glibc's %d reads it on 64-bit Linux, into a 64-bit integer (held at its limits), then
+// cut to its low 32 bits, on every system (MinGW's %d holds at the 32-bit limits instead); the
+// values converted before a failure are kept.
 struct formatted_reader {
   FILE* f;
   bool stuck = false;
   bool read3(int* a, int* b, int* c) {
     if (stuck) return false;
-    if (std::fscanf(f, "%d%d%d", a, b, c) == 3) return true;
+    long long v[3] = {};
+    const int got = std::fscanf(f, "%lld%lld%lld", &v[0], &v[1], &v[2]);
+    keep({a, b, c}, v, got);
+    if (got == 3) return true;
     stuck = true;
     return false;
   }
   void read2(int* a, int* b) {
-    if (!stuck && std::fscanf(f, "%d%d", a, b) != 2) stuck = true;
+    if (stuck) return;
+    long long v[2] = {};
+    const int got = std::fscanf(f, "%lld%lld", &v[0], &v[1]);
+    keep({a, b}, v, got);
+    if (got != 2) stuck = true;
+  }
+  static void keep(std::initializer_list<int*> out, const long long* v, int got) {
+    for (int* p : out) {
+      if (got-- <= 0) return;
+      *p = static_cast<int>(*v++);
+    }
   }
 };
 
@@ -160,12 +177,29 @@ std::string answer_line(ld v) {
   return line;
 }
 
+// The input as a stream for the formatted reads: in memory (fmemopen), or where that is missing
+// (Windows) in a temporary file. Null for an empty input, which fmemopen refuses.
+FILE* input_stream(const std::string& input) {
+  if (input.empty()) return nullptr;
+#ifdef _WIN32
+  FILE* f = std::tmpfile();
+  if (f && (std::fwrite(input.data(), 1, input.size(), f) != input.size() ||
+            std::fseek(f, 0, SEEK_SET) != 0)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+#else
+  return fmemopen(const_cast<char*>(input.data()), input.size(), "rb");
+#endif
+}
+
 }  // namespace
 
 result run(const std::string& input, uint64_t max_segments) {
   result out{false, ""};
-  FILE* f = fmemopen(const_cast<char*>(input.data()), input.size(), "rb");
-  // fmemopen refuses an empty buffer; an empty input has no header anyway.
+  FILE* f = input_stream(input);
+  // An empty input has no header.
   if (!f) return out;
   formatted_reader in{f};
   for (;;) {
