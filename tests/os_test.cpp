@@ -10,7 +10,7 @@
 
 #include "os/file_names.h"
 #include "os/machine.h"
-#include "os/positioned_read.h"
+#include "os/positioned_io.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "os/positioned_read.h"
+#include "os/positioned_io.h"
 
 namespace vesqor {
 
