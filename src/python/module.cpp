@@ -7,11 +7,11 @@
 
 #include "library/case_columns.h"
 #include "library/solve_file_into.h"
+#include "library/solve_value.h"
 #include "library/value_blocks.h"
 #include "parallel/solve_parallel.h"
 #include "python/cases_arg.h"
 #include "python/columns_arg.h"
-#include "library/solve_value.h"
 #include "python/docstrings.h"
 #include "python/items_arg.h"
 #include "vesqor/vesqor.h"
@@ -45,6 +45,20 @@ py::array_t<double> array_of(value_blocks<double>& values) {
   return out;
 }
 
+// Raises a file_error as Python has it: ValueError for a refused test case, else OSError's errno
+// subclass (FileNotFoundError, ...) with the test case and the reason as its text (OSError adds
+// the file name). The OSError is made before it is raised, so raising it inside an except block,
+// where Python chains it at once, changes no type under pybind11's eyes.
+[[noreturn]] void raise_file_error(const file_error& e) {
+  if (!e.code()) throw py::value_error(e.what());
+  const std::string what = e.what();
+  const std::string reason = what.substr(std::min(what.size(), e.path().string().size() + 2));
+  const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(
+      e.code().value(), reason, py::str(e.path().native()));
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+  throw py::error_already_set();
+}
+
 // OSError (its errno subclass, such as FileNotFoundError) for a file that cannot be read,
 // ValueError for a refused test case.
 py::array_t<double> solve_file_py(const std::filesystem::path& file, unsigned threads) {
@@ -53,13 +67,7 @@ py::array_t<double> solve_file_py(const std::filesystem::path& file, unsigned th
     py::gil_scoped_release unlocked;
     solve_file_into(file, file_options{threads}, answers);
   } catch (const file_error& e) {
-    if (!e.code()) throw py::value_error(e.what());
-    // OSError's own text adds the file name: keep the test case and the reason.
-    const std::string what = e.what();
-    const std::string reason = what.substr(std::min(what.size(), e.path().string().size() + 2));
-    const py::tuple args = py::make_tuple(e.code().value(), reason, py::str(e.path().native()));
-    PyErr_SetObject(PyExc_OSError, args.ptr());
-    throw py::error_already_set();
+    raise_file_error(e);
   }
   return array_of(answers.values);
 }
@@ -182,14 +190,7 @@ py::dict solve_block_py(const std::filesystem::path& file, uint64_t begin, uint6
     py::gil_scoped_release unlocked;
     b = solve_block(file, begin, end, start);
   } catch (const file_error& e) {
-    const std::string what = e.what();
-    const std::string reason = what.substr(std::min(what.size(), e.path().string().size() + 2));
-    // OSError(errno, ...) made here is already its errno subclass, so raising it inside an
-    // except block, where Python chains it at once, changes no type under pybind11's eyes.
-    const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(
-        e.code().value(), reason, py::str(e.path().native()));
-    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
-    throw py::error_already_set();
+    raise_file_error(e);
   }
   py::array_t<double> answers(static_cast<py::ssize_t>(b.answers.size()));
   std::copy(b.answers.begin(), b.answers.end(), answers.mutable_data());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "extended/extended.h"
 #include "library/case_columns.h"
 #include "oracle/case_gen.h"
 #include "support/shell.h"
@@ -103,11 +104,11 @@ TEST(X87Guard, HostWordChangesExtendedArithmetic) {
 #if defined(VESQOR_SOFT_EXTENDED) && VESQOR_SOFT_EXTENDED
   GTEST_SKIP() << "the software type does not use the x87";
 #else
-  volatile long double a = 1, b = 3;
-  const long double own = a / b;
+  volatile vesqor::extended a = 1, b = 3;
+  const vesqor::extended own = a / b;
   const uint16_t word = control_word();
   set_control_word(host_word);
-  const long double host = a / b;
+  const vesqor::extended host = a / b;
   set_control_word(word);
   EXPECT_NE(own, host);
 #endif

@@ -244,6 +244,12 @@ def test_solve_file_errors(tmp_path: Path) -> None:
     assert str(refusal.value).startswith(f"{refused}: test case 3: refused: a negative")
     with pytest.raises(TypeError):
         vesqor.solve_file(3)  # type: ignore[arg-type]
+    # Raised while another exception is handled, the error keeps its type.
+    try:
+        raise KeyError("handled")
+    except KeyError:
+        with pytest.raises(FileNotFoundError):
+            vesqor.solve_file(missing)
 
 
 def test_explain_matches_vesqor_explain_json(tmp_path: Path) -> None:
