@@ -2,7 +2,6 @@
 // (input/first_case_start.h) by the block's test-case loop (run/run_block.h), the file's size and
 // modification time compared before and after. Costs as run_block.h, plus a 64 KiB read to guess.
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,10 +12,11 @@
 #include "input/int_reader.h"
 #include "input/read_some.h"
 #include "library/file_access.h"
+#include "os/file_names.h"
+#include "os/file_stamp.h"
 #include "run/run_block.h"
 #include "solver/heap_limit.h"
 #include "vesqor/vesqor.h"
-#include "os/file_names.h"
 
 namespace vesqor {
 
@@ -32,10 +32,9 @@ struct value_list {
 };
 
 file_stamp stamp_of(int fd, const std::filesystem::path& file) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) fail(file, 0, errno, "cannot read");
-  return {static_cast<uint64_t>(st.st_size),
-          int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+  os::file_look look{};
+  if (const int error = os::look_at(fd, look); error != 0) fail(file, 0, error, "cannot read");
+  return {look.size, look.modified_ns};
 }
 
 // The test-case start guessed at or after begin from the byte before begin and the block's first
@@ -88,7 +87,7 @@ block_answers solve_block(const std::filesystem::path& file, uint64_t begin, uin
     out.end = ending_of(run.status);
     out.error = run.error;
   }
-  if (stamp_of(f.fd, file) != before) fail(file, 0, ESTALE, "changed while read");
+  if (stamp_of(f.fd, file) != before) fail(file, 0, os::changed_error, "changed while read");
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "library/file_access.h"
+#include "os/file_stamp.h"
 #include "vesqor/vesqor.h"
 
 namespace vesqor {
@@ -26,7 +27,7 @@ std::vector<double> solve_blocks(const std::filesystem::path& file, uint64_t blo
       b = solve_block(file, begin, end, next);
       ++n.solved_again;
     }
-    if (stamp && b.stamp != *stamp) fail(file, 0, ESTALE, "changed while read");
+    if (stamp && b.stamp != *stamp) fail(file, 0, os::changed_error, "changed while read");
     stamp = b.stamp;
     answers.insert(answers.end(), b.answers.begin(), b.answers.end());
     if (b.end == block_answers::ending::read_error) {
