@@ -110,9 +110,14 @@ TEST_F(CliTable, Solver) {
       // The reader of the answers goes away: the run ends at once by SIGPIPE, quietly, as cat's.
       {"$V big.in - | head -n 1; echo ${PIPESTATUS[0]}", 0, "4.666666666666667\n141\n", ""},
       {"$V -j 2 big.in - | head -n 1; echo ${PIPESTATUS[0]}", 0, "4.666666666666667\n141\n", ""},
-      // Without INPUT and OUTPUT: today's program, silent, a missing vesqor.in read as empty.
+      // Without INPUT and OUTPUT: vesqor.in into vesqor.out, a missing vesqor.in read as empty;
+      // silent with no argument at all, failures told with any.
       {"$V -j 2 && cat vesqor.out", 0, "", ""},
-      {"cp bad.in vesqor.in; $V -j 2", 1, "", ""},
+      {"cp bad.in vesqor.in; $V", 1, "", ""},
+      {"cp bad.in vesqor.in; $V -j 2", 1, "", "vesqor: vesqor.in: test case 2: " + refused},
+      {"rm vesqor.out && mkdir vesqor.out && $V", 2, "", ""},
+      {"$V --progress; s=$?; rmdir vesqor.out; exit $s", 2, "",
+       "vesqor: vesqor.out: cannot open: Is a directory\n"},
   };
   for (const row& r : rows) check(r);
 }

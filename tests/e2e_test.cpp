@@ -142,7 +142,13 @@ TEST_F(E2E, BadInputTable) {
       const std::string what = std::string(r.what) + " (" + c.binary + " " + c.args + ")";
       EXPECT_EQ(got.status, r.status) << what << "\n" << log();
       EXPECT_EQ(got.out, r.out) << what;
-      EXPECT_EQ(log(), "") << what << ": the solver printed something";
+      // Silent without options; with them, a refused test case is told.
+      const std::string told =
+          r.status == 0 || c.args.empty() ? "" : "vesqor: vesqor.in: test case 2: refused: ";
+      EXPECT_EQ(log().substr(0, told.size()), told) << what << ": " << log();
+      if (told.empty()) {
+        EXPECT_EQ(log(), "") << what << ": the solver printed something";
+      }
     }
   }
 }

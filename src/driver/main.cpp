@@ -41,9 +41,10 @@ const char usage[] =
     "  --version           show the version and exit\n"
     "  --                  end of options (an INPUT named \"-j\" follows it)\n"
     "\n"
-    "Without INPUT and OUTPUT nothing is printed and a missing or unreadable vesqor.in\n"
-    "reads as empty. With them, a failure prints one line on standard error naming the\n"
-    "file and, where there is one, the test case. Answers already written stay written.\n"
+    "Without INPUT, a missing or unreadable vesqor.in reads as empty. With no argument\n"
+    "at all nothing is printed; with any, a failure prints one line on standard error\n"
+    "naming the file and, where there is one, the test case. Answers already written\n"
+    "stay written.\n"
     "\n"
     "Exit status:\n"
     "  0  the input is exhausted\n"
@@ -71,7 +72,8 @@ constexpr int io_error = 74;
 struct request {
   unsigned threads = 1;
   bool progress = false;
-  bool named = false;  // INPUT or OUTPUT given: failures are told, a missing INPUT is one
+  bool named = false;  // INPUT or OUTPUT given: a missing INPUT is a failure
+  bool told = false;   // any argument given: failures are told on standard error
   std::string input = "vesqor.in", output = "vesqor.out";
 };
 
@@ -88,7 +90,7 @@ std::optional<int> read_request(int argc, char** argv, request& req) {
     if (!vesqor::parse_number(value, n, 0, max_threads)) {
       return name + " needs a number of threads from 0 to 1024, found \"" + value + "\"";
     }
-    req.threads = n == 0 ? vesqor::available_threads() : static_cast<unsigned>(n);
+    req.threads = static_cast<unsigned>(n);
     return "";
   };
   vesqor::command_line rules{
@@ -101,6 +103,7 @@ std::optional<int> read_request(int argc, char** argv, request& req) {
   std::vector<std::string> files;
   if (const auto status = vesqor::read_command_line(argc, argv, rules, files)) return status;
   req.named = !files.empty();
+  req.told = argc > 1;
   if (files.size() > 0) req.input = files[0];
   if (files.size() > 1) req.output = files[1];
   return std::nullopt;
@@ -172,35 +175,24 @@ vesqor::engine_outcome solve(int in_fd, int out_fd, const request& req) {
   return vesqor::solve_input(in_fd, out, options);
 }
 
-// Today's program, without INPUT and OUTPUT: vesqor.out is made first, a missing or unreadable
-// vesqor.in reads as empty, and nothing is printed.
-int solve_quietly(const request& req) {
-  const int out_fd = vesqor::os::open("vesqor.out", O_WRONLY | O_CREAT | O_TRUNC);
-  if (out_fd < 0) return 2;
-  const int in_fd = vesqor::os::open("vesqor.in", O_RDONLY);
-  vesqor::engine_outcome run = solve(in_fd, out_fd, req);
-  if (in_fd >= 0) ::close(in_fd);
-  if (::close(out_fd) != 0 || !run.written) return 2;
-  // An input that cannot be read at all (a folder, a first read that fails) reads as empty.
-  if (run.status == vesqor::run_status::read_error && run.bytes_read == 0) return 0;
-  if (run.status == vesqor::run_status::read_error) return io_error;
-  return run.status == vesqor::run_status::refused ? 1 : 0;
-}
-
-// The exit status of a run with INPUT (and OUTPUT) named, after the message of a failure;
+// The exit status of a run, after the message of a failure when the command line asks for them;
 // close_error: the errno of closing the output, or 0.
 int tell(const request& req, const vesqor::engine_outcome& run, int close_error) {
+  const auto told = [&req](const std::string& name, uint64_t test_case, const std::string& what,
+                           int error, int status) {
+    return req.told ? ::fail(name, test_case, what, error, status) : status;
+  };
   if (!run.written || close_error != 0) {
-    return fail(output_name(req), 0, "cannot write", run.written ? close_error : run.write_error,
+    return told(output_name(req), 0, "cannot write", run.written ? close_error : run.write_error,
                 2);
   }
   const uint64_t test_case = run.answers + 1;
   if (run.status == vesqor::run_status::read_error) {
-    return fail(input_name(req), run.bytes_read == 0 ? 0 : test_case, "cannot read", run.error,
+    return told(input_name(req), run.bytes_read == 0 ? 0 : test_case, "cannot read", run.error,
                 io_error);
   }
   if (run.status == vesqor::run_status::refused) {
-    return fail(input_name(req), test_case,
+    return told(input_name(req), test_case,
                 "refused: a negative item or segment count, or counts allowing more than " +
                     std::to_string(vesqor::default_max_segments()) + " segments",
                 0, 1);
@@ -208,9 +200,24 @@ int tell(const request& req, const vesqor::engine_outcome& run, int close_error)
   return 0;
 }
 
+// Without INPUT and OUTPUT: vesqor.out is made first and a missing or unreadable vesqor.in reads
+// as empty, as in today's program; failures are told when the command line has any argument.
+int solve_default(const request& req) {
+  const int out_fd = vesqor::os::open("vesqor.out", O_WRONLY | O_CREAT | O_TRUNC);
+  if (out_fd < 0) return req.told ? fail(output_name(req), 0, "cannot open", errno, 2) : 2;
+  const int in_fd = vesqor::os::open("vesqor.in", O_RDONLY);
+  vesqor::engine_outcome run = solve(in_fd, out_fd, req);
+  if (in_fd >= 0) ::close(in_fd);
+  const int close_error = ::close(out_fd) == 0 ? 0 : errno;
+  // An input that cannot be read at all (a folder, a first read that fails) reads as empty.
+  if (run.status == vesqor::run_status::read_error && run.bytes_read == 0) {
+    run.status = vesqor::run_status::done;
+  }
+  return tell(req, run, close_error);
+}
+
 int solve_named(const request& req) {
-  const int in_fd =
-      req.input == "-" ? STDIN_FILENO : vesqor::os::open(req.input.c_str(), O_RDONLY);
+  const int in_fd = req.input == "-" ? STDIN_FILENO : vesqor::os::open(req.input.c_str(), O_RDONLY);
   if (in_fd < 0) return fail(input_name(req), 0, "cannot open", errno, no_input);
   const int out_fd = open_output(req, in_fd);
   if (out_fd < 0) return 2;
@@ -225,5 +232,5 @@ int solve_named(const request& req) {
 int main(int argc, char** argv) {
   request req;
   if (const auto status = read_request(argc, argv, req)) return *status;
-  return req.named ? solve_named(req) : solve_quietly(req);
+  return req.named ? solve_named(req) : solve_default(req);
 }

@@ -1,5 +1,6 @@
-// The engine behind every way in (the program, the library's solve_file): one input descriptor
-// solved into one answer sink, on the calling thread or in chunks on several, with one outcome.
+// The engine behind every way in to a file or stream (the program, the library's solve_file and
+// solve_block, the Python module's): one input descriptor, or a byte range of it, solved into one
+// answer sink, on the calling thread or in chunks on several, with one outcome.
 // Costs as run_cases.h on one thread, as solve_parallel.h on several; tested in engine_test.cpp.
 #pragma once
 
@@ -12,19 +13,22 @@
 #include <vector>
 
 #include "engine/counting_source.h"
+#include "engine/engine_threads.h"
 #include "engine/text_sink.h"
+#include "extended/x87_guard.h"
 #include "input/int_reader.h"
 #include "parallel/run_chunks.h"
 #include "parallel/solve_parallel.h"
 #include "parallel/solve_stream.h"
 #include "parallel/stream_chunks.h"
+#include "run/run_block.h"
 #include "run/run_cases.h"
 #include "solver/heap_limit.h"
 
 namespace vesqor {
 
 struct engine_options {
-  unsigned threads = 1;  // 1: the calling thread alone; 0: every processor (available_threads)
+  unsigned threads = 1;  // 1: the calling thread alone; 0: every processor (engine_threads.h)
   uint64_t max_segments = default_max_segments();  // the largest test case solved
   chunking sizes{};                                // how a run on several threads cuts the input
   // When given, kept up to date with the bytes read so far (for a progress line's thread).
@@ -33,6 +37,11 @@ struct engine_options {
   // false lets std::bad_alloc through to the caller (as the library has it). With threads, each
   // chunk's solve refuses it.
   bool memory_refuses = true;
+  // A byte range of a regular file, solved on the calling thread whatever `threads` says: the
+  // test cases from `begin` (a test-case start) on that start before `end`, the last one read
+  // whole past it (run/run_block.h). The whole input when begin is 0 and end UINT64_MAX.
+  uint64_t begin = 0;
+  uint64_t end = UINT64_MAX;
 };
 
 struct engine_outcome {
@@ -42,6 +51,8 @@ struct engine_outcome {
   uint64_t bytes_read = 0;               // how far the input was read
   bool written = true;                   // the sink took every answer
   int write_error = 0;                   // the errno of the write that failed
+  uint64_t next = UINT64_MAX;  // a byte range: where the first test case at or past its end starts
+                               // (UINT64_MAX: the input ends before it, or the run stopped)
 };
 
 // A sink's answers and how many there are.
@@ -65,6 +76,26 @@ engine_outcome solve_one_thread(int in_fd, Sink& out, const engine_options& opti
   tally<Sink&> answers{out};
   try {
     outcome.status = run_cases(in, answers, options.max_segments);
+  } catch (const std::bad_alloc&) {
+    if (!options.memory_refuses) throw;
+    outcome.status = run_status::refused;
+  }
+  outcome.error = in.error();
+  outcome.answers = answers.count;
+  outcome.bytes_read = in.bytes_read();
+  return outcome;
+}
+
+// A byte range of a regular file, on the calling thread.
+template <class Sink>
+engine_outcome solve_range(int in_fd, Sink& out, const engine_options& options) {
+  engine_outcome outcome;
+  int_reader in(in_fd, options.begin, UINT64_MAX, 0);
+  tally<Sink&> answers{out};
+  try {
+    const block_run run = run_block(in, options.end, options.max_segments, answers);
+    outcome.status = run.status;
+    outcome.next = run.next;
   } catch (const std::bad_alloc&) {
     if (!options.memory_refuses) throw;
     outcome.status = run_status::refused;
@@ -162,17 +193,21 @@ inline bool regular_file(int fd) {
   return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Solves every test case of in_fd into out, which takes each answer with write_answer(extended)
-// in input order (on several threads, from the thread that delivers the chunks; a text_sink's
-// lines are formatted by the workers instead). The answers and status are those of one thread,
-// whatever the threads: up to a refused test case or a read error, the answers before it and none
-// after. A sink with finish() (text_sink) is finished here. Does not close in_fd.
+// Solves every test case of in_fd (or of its byte range) into out, which takes each answer with
+// write_answer(extended) in input order (on several threads, from the thread that delivers the
+// chunks; a text_sink's lines are formatted by the workers instead). The answers and status are
+// those of one thread, whatever the threads: up to a refused test case or a read error, the
+// answers before it and none after. The x87 is held at the program's setting meanwhile, on every
+// thread. A sink with finish() (text_sink) is finished here. Does not close in_fd.
 template <class Sink>
 engine_outcome solve_input(int in_fd, Sink& out, const engine_options& options) {
+  const x87_guard x87;
   std::atomic<uint64_t> own_bytes{0};
   std::atomic<uint64_t>& bytes = options.progress != nullptr ? *options.progress : own_bytes;
-  const unsigned threads = options.threads == 0 ? available_threads() : options.threads;
-  engine_outcome outcome = threads <= 1 ? solve_one_thread(in_fd, out, options, bytes)
+  const unsigned threads = engine_threads(options.threads);
+  const bool range = options.begin != 0 || options.end != UINT64_MAX;
+  engine_outcome outcome = range          ? solve_range(in_fd, out, options)
+                           : threads <= 1 ? solve_one_thread(in_fd, out, options, bytes)
                            : regular_file(in_fd)
                                ? solve_chunks(in_fd, out, threads, options, bytes)
                                : solve_stream(in_fd, out, threads, options, bytes);

@@ -22,8 +22,9 @@ class x87_guard {
 // Every extended operation rounds as the x87 control word says. A process starts with 0x037F:
 // a 64-bit significand, rounding to nearest, every exception masked (an overflow gives inf, 0/0
 // gives nan). A host that set double precision (some runtimes and plugins do) would round every
-// step of the sweep to 53 bits; the guard sets 0x037F for the library's work. Threads started
-// while it holds start with the same control word (the kernel copies it to a new thread).
+// step of the sweep to 53 bits; the guard sets 0x037F for the library's work. A thread does not
+// inherit it everywhere (Linux copies it to a new thread, Windows starts threads at 0x027F), so
+// every thread that solves holds a guard of its own.
 // The software-extended build holds it too on x86: its arithmetic needs no x87, but glibc's
 // printf rounds the last digit of an answer's line as the x87 control word says.
 class x87_guard {

@@ -1,20 +1,19 @@
-// The library's solve_block: one block of a file solved from a given or guessed test-case start
-// (input/first_case_start.h) by the block's test-case loop (run/run_block.h), the file's size and
-// modification time compared before and after. Costs as run_block.h, plus a 64 KiB read to guess.
+// The library's solve_block: one block of a file solved by the engine from a given or guessed
+// test-case start (input/first_case_start.h), the file's size and modification time compared
+// before and after. Costs as run/run_block.h, plus a 64 KiB read to guess.
 #include <fcntl.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
+#include "engine/solve_input.h"
 #include "extended/extended.h"
 #include "input/first_case_start.h"
-#include "input/int_reader.h"
 #include "input/read_some.h"
 #include "library/file_access.h"
 #include "os/file_names.h"
 #include "os/file_stamp.h"
-#include "run/run_block.h"
 #include "solver/heap_limit.h"
 #include "vesqor/vesqor.h"
 
@@ -80,9 +79,13 @@ block_answers solve_block(const std::filesystem::path& file, uint64_t begin, uin
                     0,         before,
                     limit};
   if (out.start != no_offset) {
-    int_reader in(f.fd, out.start, UINT64_MAX, 0);
     value_list values{out.answers};
-    const block_run run = run_block(in, end, limit, values);
+    engine_options options;
+    options.max_segments = limit;
+    options.memory_refuses = false;
+    options.begin = out.start;
+    options.end = end;
+    const engine_outcome run = solve_input(f.fd, values, options);
     out.next = run.next;
     out.end = ending_of(run.status);
     out.error = run.error;

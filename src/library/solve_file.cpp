@@ -8,13 +8,12 @@
 #include <string>
 
 #include "engine/solve_input.h"
-#include "extended/x87_guard.h"
 #include "library/answer_of.h"
 #include "library/file_access.h"
 #include "library/solve_file_into.h"
 #include "library/value_blocks.h"
-#include "vesqor/vesqor.h"
 #include "os/file_names.h"
+#include "vesqor/vesqor.h"
 
 namespace vesqor {
 
@@ -54,7 +53,6 @@ void solve_file_into(const std::filesystem::path& file, const file_options& opti
                      value_sink& sink) {
   const open_file f{os::open(file, O_RDONLY)};
   if (f.fd < 0) fail(file, 0, errno, "cannot open");
-  const x87_guard x87;
   engine_options engine;
   engine.threads = options.threads;
   engine.memory_refuses = false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
@@ -48,7 +49,27 @@ struct chunking {
   size_t window_bytes() const {
     return static_cast<size_t>(std::clamp<uint64_t>(large_bytes, 1, uint64_t{64} << 20));
   }
+
+  // These sizes for a run with chunks_in_flight(workers) chunks in flight: chunks of 512 KiB up to
+  // 4 workers, then halved as the chunks in flight pass 8, 16 and 32 (their bytes then stay near
+  // 4 MiB of input and its answers), down to 64 KiB; sizes already smaller are kept.
+  chunking for_workers(unsigned workers) const;
 };
+
+// The chunks a run on `workers` threads gives and has not yet delivered, with their windows and
+// answers: two per worker and one, up to 4 more than the workers.
+inline size_t chunks_in_flight(unsigned workers) {
+  return std::min(2 * size_t{workers} + 1, size_t{workers} + 4);
+}
+
+inline chunking chunking::for_workers(unsigned workers) const {
+  constexpr uint64_t in_flight_bytes = uint64_t{4} << 20, least = uint64_t{64} << 10;
+  const uint64_t fit = std::max(std::bit_floor(in_flight_bytes / chunks_in_flight(workers)), least);
+  chunking c = *this;
+  c.chunk_bytes = std::min(chunk_bytes, fit);
+  c.large_bytes = std::min(large_bytes, std::max(fit, c.chunk_bytes));
+  return c;
+}
 
 // Hands the chunks of a walk through one reader to the pool, from offset `from` on: cuts every
 // chunk_bytes or so, and a large test case alone; the walk stops at its first cut.

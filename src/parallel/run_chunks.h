@@ -1,8 +1,8 @@
 // The test-case loop on several threads: each worker in turn reads a window and finds where its
 // chunk ends (chunk_producer.h), then solves the chunk, checking a guessed end, while the others
 // solve theirs; the answers come back in input order. Whatever runs short, the run goes on with
-// fewer threads, down to the calling thread. O(bytes / threads + turns); memory a fixed number of
-// chunks in flight; tested in tests/parallel_test.cpp.
+// fewer threads, down to the calling thread. O(bytes / threads + turns); memory the chunks in
+// flight (chunk_producer.h), about 1 MB per thread; tested in tests/parallel_test.cpp.
 #pragma once
 
 #include <algorithm>
@@ -24,12 +24,6 @@
 #include "solver/heap_limit.h"
 
 namespace vesqor {
-
-// The most threads a run uses, whatever it is asked for.
-constexpr unsigned max_threads = 1024;
-// The most chunks given and not yet delivered, with their windows and answers, whatever the
-// number of threads.
-constexpr size_t max_chunks_in_flight = 8;
 
 // The answers of a chunk, and how its run ended (run_cases' status; error: the read's errno).
 template <class Answers>
@@ -153,7 +147,7 @@ class chunk_run {
     leg_state s(leg, max_segments_);
     try {
       pool_type pool(
-          std::min(2 * size_t{workers} + 1, max_chunks_in_flight),
+          chunks_in_flight(workers),
           [&](unsigned worker, const chunk& c, chunk_answers<Answers>& out) {
             solve(s, worker, c, out);
           },
@@ -271,8 +265,8 @@ template <class Answers>
 void run_chunks(int fd, unsigned threads, uint64_t max_segments, chunking sizes,
                 const std::function<void(Answers&)>& prepare,
                 const std::function<bool(chunk_answers<Answers>&, const chunk&)>& deliver) {
-  chunk_run<Answers>(fd, max_segments, sizes, prepare, deliver)
-      .run(std::clamp(threads, 1u, max_threads));
+  threads = std::clamp(threads, 1u, max_threads);
+  chunk_run<Answers>(fd, max_segments, sizes.for_workers(threads), prepare, deliver).run(threads);
 }
 
 }  // namespace vesqor

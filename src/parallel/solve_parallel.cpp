@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "os/machine.h"
 #include "parallel/line_delivery.h"
 
 namespace vesqor {
@@ -28,7 +27,5 @@ parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_
   }
   return deliver.outcome;
 }
-
-unsigned available_threads() { return os::processors(); }
 
 }  // namespace vesqor

@@ -27,7 +27,4 @@ parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_
                                 const chunking& sizes = {},
                                 std::atomic<uint64_t>* bytes_done = nullptr);
 
-// The threads that -j 0 stands for: the processors this process may run on.
-unsigned available_threads();
-
 }  // namespace vesqor

@@ -251,14 +251,15 @@ void run_stream_chunks(byte_source& source, unsigned threads, uint64_t max_segme
                        const std::function<bool(chunk_answers<Answers>&, const chunk&)>& deliver) {
   using job_type = stream_job<Answers>;
   using pool_type = ordered_pool<job_type, chunk_answers<Answers>>;
-  if (threads < 1) threads = 1;
+  threads = std::clamp(threads, 1u, max_threads);
+  sizes = sizes.for_workers(threads);
   stream_input input(source);
   kept_windows kept(sizes.window_bytes());
   for (std::optional<uint64_t> from = 0; from;) {
     stream_producer<Answers> producer(input, kept, max_segments, sizes, *from, prepare);
     from.reset();
     pool_type pool(
-        2 * size_t{threads} + 1,
+        chunks_in_flight(threads),
         [&](unsigned, const job_type& j, chunk_answers<Answers>& out) {
           if (j.solved) {
             out = std::move(*j.solved);

@@ -12,7 +12,12 @@
 #include <memory>
 #include <system_error>
 
+#include "extended/x87_guard.h"
+
 namespace vesqor {
+
+// The most threads a run uses, whatever it is asked for.
+constexpr unsigned max_threads = 1024;
 
 // For tests: how many more threads may start before the next start fails as the system refuses
 // one (EAGAIN); negative for no limit.
@@ -51,7 +56,10 @@ class worker_thread {
   }
 
  private:
+  // A thread does not start with its creator's x87 control word everywhere (Windows starts every
+  // thread at double precision): each sets the program's own for its whole run.
   static void* run(void* fn) {
+    const x87_guard x87;
     (*static_cast<std::function<void()>*>(fn))();
     return nullptr;
   }

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "library/case_columns.h"
+#include "engine/case_columns.h"
 
 namespace vesqor::python {
 

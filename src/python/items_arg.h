@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "library/case_columns.h"
+#include "engine/case_columns.h"
 #include "vesqor/vesqor.h"
 
 namespace vesqor::python {

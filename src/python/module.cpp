@@ -5,7 +5,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
-#include "library/case_columns.h"
+#include "engine/case_columns.h"
 #include "library/solve_file_into.h"
 #include "library/solve_value.h"
 #include "library/value_blocks.h"
@@ -77,7 +77,7 @@ py::array_t<double> solve_columns_py(const case_columns& columns, unsigned threa
   py::array_t<double> out(static_cast<py::ssize_t>(columns.case_items.size()));
   double* answers = out.mutable_data();
   py::gil_scoped_release unlocked;
-  solve_columns(columns, threads == 0 ? available_threads() : threads, answers);
+  solve_columns(columns, threads, answers);
   return out;
 }
 

@@ -95,8 +95,18 @@ check_solver() {  # at
   fi
 }
 
+# What a run of vesqor.in with options prints: with status 74, the test case after the answers of
+# one.out, as one line; otherwise nothing. Without options (just "$vesqor") it prints nothing.
+check_told() {  # what command status
+  local want=""
+  if [ "$2" != "$vesqor" ] && [ "$3" -eq 74 ]; then
+    want="vesqor: vesqor.in: test case $(($(wc -l <"$work/one.out") + 1)): cannot read: Input/output error"
+  fi
+  [ "$(cat "$work/v.log")" = "$want" ] || fail "$1 printed \"$(cat "$work/v.log")\", not \"$want\""
+}
+
 # On threads (-j 2, and -j 3 with 1-byte chunks): the same vesqor.out and exit status as one
-# thread's, and nothing printed.
+# thread's, and the message of the read error.
 check_threads() {  # at
   local dir=$work/solve-$1 status want command
   (cd "$dir" && "$vesqor" >/dev/null 2>&1)
@@ -105,7 +115,7 @@ check_threads() {  # at
   for command in "$vesqor -j 2" "$tiny -j 3"; do
     (cd "$dir" && $command >"$work/v.log" 2>&1)
     status=$?
-    [ -s "$work/v.log" ] && fail "$command at $1 printed $(cat "$work/v.log")"
+    check_told "$command at $1" "$command" "$status"
     expect_status "$command at $1" "$want" "$status"
     cmp -s "$dir/vesqor.out" "$work/one.out" || fail "$command at $1: not one thread's vesqor.out"
   done
@@ -125,7 +135,7 @@ check_once() {  # at
   for command in "$vesqor" "$vesqor -j 2" "$vesqor -j 8" "$tiny -j 3"; do
     (cd "$dir" && $command >"$work/v.log" 2>&1)
     status=$?
-    [ -s "$work/v.log" ] && fail "$command at once-$1 printed $(cat "$work/v.log")"
+    check_told "$command at once-$1" "$command" "$status"
     expect_status "$command at once-$1" "$want" "$status"
     cmp -s "$dir/vesqor.out" "$work/one.out" || fail "$command at once-$1: not vesqor.out at at-$1"
   done

@@ -1,4 +1,4 @@
-// Test cases as columns (library/case_columns.h) against solve, on 1 to 5 threads and with the
+// Test cases as columns (engine/case_columns.h) against solve, on 1 to 5 threads and with the
 // ranges cut anywhere, and run_parts: every part run once, the first exception carried to the
 // caller after every thread has ended. About 0.5 s.
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "library/case_columns.h"
-#include "library/parallel_parts.h"
+#include "engine/case_columns.h"
+#include "engine/parallel_parts.h"
 #include "oracle/case_gen.h"
 #include "reference/case_generator.h"
 #include "vesqor/vesqor.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "extended/extended.h"
-#include "library/case_columns.h"
+#include "engine/case_columns.h"
 #include "oracle/case_gen.h"
 #include "support/shell.h"
 #include "vesqor/vesqor.h"

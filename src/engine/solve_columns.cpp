@@ -4,9 +4,10 @@
 #include <atomic>
 #include <vector>
 
+#include "engine/case_columns.h"
+#include "engine/engine_threads.h"
+#include "engine/parallel_parts.h"
 #include "extended/x87_guard.h"
-#include "library/case_columns.h"
-#include "library/parallel_parts.h"
 #include "run/run_cases.h"
 #include "timeline/normalise_item.h"
 
@@ -64,7 +65,8 @@ std::vector<cursor> cut_ranges(const case_columns& c, size_t parts) {
 
 }  // namespace
 
-void solve_columns(const case_columns& cases, unsigned threads, double* out) {
+void solve_columns(const case_columns& cases, unsigned requested, double* out) {
+  const unsigned threads = engine_threads(requested);
   // A few ranges per thread, so that one slower range (or a thread that could not start) leaves
   // the others work to take.
   const size_t parts = threads <= 1 ? 1 : size_t{4} * threads;
