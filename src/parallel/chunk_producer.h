@@ -51,15 +51,16 @@ struct chunking {
   }
 
   // These sizes for a run with chunks_in_flight(workers) chunks in flight: chunks of 512 KiB up to
-  // 4 workers, then halved as the chunks in flight pass 8, 16 and 32 (their bytes then stay near
-  // 4 MiB of input and its answers), down to 64 KiB; sizes already smaller are kept.
+  // 4 workers, then halved as the chunks in flight pass 8, 16 and 32, down to 64 KiB, so that the
+  // chunks in flight hold at most 4 MiB of input (and its answers); sizes already smaller are kept.
   chunking for_workers(unsigned workers) const;
 };
 
 // The chunks a run on `workers` threads gives and has not yet delivered, with their windows and
-// answers: two per worker and one, up to 4 more than the workers.
+// answers: two per worker and one, up to 4 more than the workers, and at most 64 (so at most 64
+// workers solve at once: more would add memory, not speed, with a serial part near 1%).
 inline size_t chunks_in_flight(unsigned workers) {
-  return std::min(2 * size_t{workers} + 1, size_t{workers} + 4);
+  return std::min({2 * size_t{workers} + 1, size_t{workers} + 4, size_t{64}});
 }
 
 inline chunking chunking::for_workers(unsigned workers) const {
