@@ -32,7 +32,7 @@ fi
 host="$(cd "$host" && pwd)"
 
 cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DVESQOR_TESTS=CORE -DVESQOR_GTEST_SOURCE=/usr/src/googletest \
+  -DVESQOR_WERROR=ON -DVESQOR_TESTS=CORE -DVESQOR_GTEST_SOURCE=/usr/src/googletest \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST -DVESQOR_PYTHON=OFF >/dev/null
 grep -q '^VESQOR_SOFT_EXTENDED:BOOL=OFF' "$build/CMakeCache.txt"
 cmake --build "$build" -j "$jobs" --target "${programs[@]}" vesqor_library unit_tests \

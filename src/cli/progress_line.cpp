@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "os/positioned_io.h"
+
 namespace vesqor {
 
 namespace {
@@ -25,7 +27,7 @@ std::string megabytes(uint64_t bytes) {
 }
 
 void put(int fd, const std::string& s) {
-  const ssize_t ignored = ::write(fd, s.data(), s.size());
+  const ssize_t ignored = os::write(fd, s.data(), s.size());
   static_cast<void>(ignored);  // a terminal that cannot be written shows nothing: no harm done
 }
 

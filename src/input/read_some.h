@@ -13,11 +13,11 @@
 
 namespace vesqor {
 
-// read(2) of up to size bytes into buf: how many were read, 0 only at the end of the input, -1 on
+// os::read of up to size bytes into buf: how many were read, 0 only at the end of the input, -1 on
 // a read error (errno says which). EINTR is retried, never returned.
 inline ssize_t read_some(int fd, char* buf, size_t size) {
   for (;;) {
-    const ssize_t got = ::read(fd, buf, size);
+    const ssize_t got = os::read(fd, buf, size);
     if (got >= 0 || errno != EINTR) return got;
   }
 }

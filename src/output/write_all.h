@@ -18,7 +18,7 @@ namespace vesqor {
 inline int write_all(int fd, std::string_view text, int64_t at = -1) {
   while (!text.empty()) {
     const ssize_t put = at < 0
-                            ? ::write(fd, text.data(), text.size())
+                            ? os::write(fd, text.data(), text.size())
                             : os::pwrite(fd, text.data(), text.size(), static_cast<uint64_t>(at));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return errno;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +45,12 @@ std::string all_answers(const std::vector<std::vector<vesqor::item>>& cases, con
   }
   for (const unsigned threads : {1u, 2u}) {
     for (const vesqor::answer& a : vesqor::solve_file(file, {threads})) s += a.exact() + "\n";
+  }
+  // The blocks of a cluster's run, each a byte range solved on its own.
+  char hex[32];
+  for (const double v : vesqor::solve_blocks(file, 997)) {
+    std::snprintf(hex, sizeof hex, "%a\n", v);
+    s += hex;
   }
 #if VESQOR_HAS_EXPLAIN
   s += vesqor::explain_case(cases[0], 3, 40).step->value + "\n";
