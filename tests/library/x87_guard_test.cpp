@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "extended/extended.h"
 #include "engine/case_columns.h"
+#include "extended/extended.h"
 #include "oracle/case_gen.h"
 #include "support/shell.h"
 #include "vesqor/vesqor.h"
