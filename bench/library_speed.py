@@ -140,7 +140,7 @@ def batch_costs(work: Path) -> None:
     for _ in range(runs):
         loop_s.append(wall(lambda: [vesqor.solve(*c) for c in many]))
         many_s.append(wall(lambda: vesqor.solve_many(many)))
-    same = np.array([vesqor.solve(*c).value for c in many]).tobytes()
+    same = np.array([vesqor.solve(*c) for c in many]).tobytes()
     assert vesqor.solve_many(many).tobytes() == same, "solve_many differs from solve"
     print(f"solve_many, 50,000 small test cases: {median(many_s):.3f} s against "
           f"{median(loop_s):.3f} s for a loop of solve: {median(loop_s) / median(many_s):.2f} times")

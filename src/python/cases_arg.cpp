@@ -52,15 +52,16 @@ bool fast_segments(PyObject* o, column_store& out) {
   PyObject** segs;
   Py_ssize_t n;
   if (!fast_items(o, segs, n) || !fast_count(n)) return false;
-  for (Py_ssize_t j = 0; j < n; ++j) {
+  const size_t first = out.segments.size();
+  out.segments.resize(first + 3 * static_cast<size_t>(n));
+  int32_t* value = out.segments.data() + first;
+  for (Py_ssize_t j = 0; j < n; ++j, value += 3) {
     PyObject** v;
     Py_ssize_t three;
-    int32_t start, end, rate;
-    if (!fast_items(segs[j], v, three) || three != 3 || !fast_int(v[0], start) ||
-        !fast_int(v[1], end) || !fast_int(v[2], rate)) {
+    if (!fast_items(segs[j], v, three) || three != 3 || !fast_int(v[0], value[0]) ||
+        !fast_int(v[1], value[1]) || !fast_int(v[2], value[2])) {
       return false;
     }
-    out.segments.insert(out.segments.end(), {start, end, rate});
   }
   out.item_segments.push_back(static_cast<int32_t>(n));
   return true;
@@ -136,26 +137,39 @@ void checked_case(py::handle c, column_store& out) {
   throw py::error_already_set();
 }
 
+// Appends test case i, c.
+void append_one(py::handle c, size_t i, column_store& out) {
+  const store_sizes before(out);
+  if (fast_case(c.ptr(), out)) return;
+  before.restore(out);
+  try {
+    checked_case(c, out);
+  } catch (py::builtin_exception& e) {
+    e.set_error();
+    reraise_at("cases[" + std::to_string(i) + "]");
+  } catch (py::error_already_set& e) {
+    e.restore();
+    reraise_at("cases[" + std::to_string(i) + "]");
+  }
+}
+
 }  // namespace
 
 void append_cases(py::handle cases, column_store& out) {
-  size_t i = 0;
-  for (const py::handle c : py::iter(cases)) {
-    const store_sizes before(out);
-    if (!fast_case(c.ptr(), out)) {
-      before.restore(out);
-      try {
-        checked_case(c, out);
-      } catch (py::builtin_exception& e) {
-        e.set_error();
-        reraise_at("cases[" + std::to_string(i) + "]");
-      } catch (py::error_already_set& e) {
-        e.restore();
-        reraise_at("cases[" + std::to_string(i) + "]");
-      }
+  PyObject** list;
+  Py_ssize_t n;
+  if (fast_items(cases.ptr(), list, n)) {
+    // A list's items are read where they are, by index: a test case read through Python code may
+    // change the list, so its length is looked at again each time.
+    out.reserve_cases(static_cast<size_t>(n));
+    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(cases.ptr()); ++i) {
+      const auto c = py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(cases.ptr(), i));
+      append_one(c, static_cast<size_t>(i), out);
     }
-    ++i;
+    return;
   }
+  size_t i = 0;
+  for (const py::handle c : py::iter(cases)) append_one(c, i++, out);
 }
 
 }  // namespace vesqor::python

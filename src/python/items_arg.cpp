@@ -264,6 +264,28 @@ void append_case(py::handle items, py::handle speedup, py::handle target, column
   out.targets.push_back(int32_arg(target, {"target"}));
 }
 
+void column_store::reserve_cases(size_t n) {
+  const size_t cases = case_items.size() + n;
+  const size_t items = case_items.empty() ? 2 * n : item_lengths.size() * cases / case_items.size();
+  const size_t segs = case_items.empty() ? 12 * n : segments.size() * cases / case_items.size();
+  for (std::vector<int32_t>* v : {&case_items, &speedups, &targets}) v->reserve(cases);
+  item_lengths.reserve(items);
+  item_segments.reserve(items);
+  segments.reserve(segs);
+}
+
+void column_store::clear() {
+  for (std::vector<int32_t>* v : columns()) v->clear();
+}
+
+void column_store::trim() {
+  constexpr size_t kept_values = size_t{4} << 20;  // 16 MB
+  size_t values = 0;
+  for (std::vector<int32_t>* v : columns()) values += v->capacity();
+  if (values <= kept_values) return;
+  for (std::vector<int32_t>* v : columns()) *v = std::vector<int32_t>();
+}
+
 case_columns column_store::view() const {
   return {case_items, speedups, targets, item_lengths, item_segments, segments};
 }

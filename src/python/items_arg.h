@@ -4,6 +4,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +36,19 @@ std::vector<item> items_arg(pybind11::handle items);
 struct column_store {
   std::vector<int32_t> case_items, speedups, targets, item_lengths, item_segments, segments;
 
+  // Room for n more test cases, and for their items and segments as many as the test cases so
+  // far, or 2 items of 2 segments each, make likely.
+  void reserve_cases(size_t n);
+  // Empties the columns, keeping their memory.
+  void clear();
+  // Frees the columns' memory if it is more than a few MB, for a later call to take again.
+  void trim();
   case_columns view() const;
+
+ private:
+  std::array<std::vector<int32_t>*, 6> columns() {
+    return {&case_items, &speedups, &targets, &item_lengths, &item_segments, &segments};
+  }
 };
 
 // Appends one test case to out, its arguments checked as solve checks them; an error leaves out

@@ -5,6 +5,8 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <utility>
+
 #include "engine/case_columns.h"
 #include "library/solve_file_into.h"
 #include "library/solve_value.h"
@@ -82,11 +84,23 @@ py::array_t<double> solve_columns_py(const case_columns& columns, unsigned threa
 }
 
 // Every test case of cases, an iterable of (items, speedup, target), checked and gathered into
-// columns before any is solved.
+// columns before any is solved. The columns' memory is kept for the thread's next call (a call
+// made while reading cases, from their own Python code, takes columns of its own).
 py::array_t<double> solve_many_py(py::handle cases, unsigned threads) {
-  column_store store;
+  thread_local column_store kept;
+  thread_local bool kept_in_use = false;
+  column_store own;
+  column_store& store = kept_in_use ? own : kept;
+  const struct use {
+    bool& in_use;
+    const bool before = std::exchange(in_use, true);
+    ~use() { in_use = before; }
+  } using_kept{kept_in_use};
+  store.clear();
   append_cases(cases, store);
-  return solve_columns_py(store.view(), threads);
+  py::array_t<double> out = solve_columns_py(store.view(), threads);
+  store.trim();
+  return out;
 }
 
 py::array_t<double> solve_arrays_py(py::handle case_items, py::handle item_lengths,
