@@ -52,6 +52,25 @@ def test_solve_many_equals_a_loop_of_solve() -> None:
     assert vesqor.solve_many([]).shape == (0,)
 
 
+def test_solve_many_called_while_it_reads_its_cases() -> None:
+    """A speed-up whose __index__ calls solve_many itself: each call keeps its own test cases."""
+    cases = random_cases(23, 200)
+    expected = np.array([vesqor.solve(*c) for c in cases])
+    inner: list[np.ndarray] = []
+
+    class Speedup:
+        def __init__(self, k: int) -> None:
+            self.k = k
+
+        def __index__(self) -> int:
+            inner.append(vesqor.solve_many(cases[:50]))
+            return self.k
+
+    given = [(items, Speedup(k) if i % 40 == 7 else k, t) for i, (items, k, t) in enumerate(cases)]
+    assert same_answers(vesqor.solve_many(given), expected)
+    assert len(inner) == 5 and all(same_answers(a, expected[:50]) for a in inner)
+
+
 def test_solve_arrays_equals_solve_in_every_dtype_and_layout() -> None:
     cases = random_cases(22, 3000)
     expected = np.array([vesqor.solve(*c) for c in cases])
