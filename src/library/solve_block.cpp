@@ -12,6 +12,7 @@
 #include "input/first_case_start.h"
 #include "input/read_some.h"
 #include "library/file_access.h"
+#include "library/value_blocks.h"
 #include "os/file_names.h"
 #include "os/file_stamp.h"
 #include "solver/heap_limit.h"
@@ -24,10 +25,19 @@ namespace {
 // The bytes a guess looks at, from the block's start.
 constexpr uint64_t guess_bytes = uint64_t{64} << 10;
 
-// Keeps the answers' values.
+// Keeps the answers' values in blocks, never copied while they grow.
 struct value_list {
-  std::vector<double>& values;
-  void write_answer(extended v) { values.push_back(to_double(v)); }
+  value_blocks<double> values;
+  void write_answer(extended v) { values.push(to_double(v)); }
+
+  // The values moved into out, which grows once.
+  void move_to(std::vector<double>& out) {
+    out.reserve(values.size());
+    values.drain([&out](const double* first, const double* last) {
+      value_blocks<double>::prefault(out.data() + out.size(), static_cast<size_t>(last - first));
+      out.insert(out.end(), first, last);
+    });
+  }
 };
 
 file_stamp stamp_of(int fd, const std::filesystem::path& file) {
@@ -79,7 +89,7 @@ block_answers solve_block(const std::filesystem::path& file, uint64_t begin, uin
                     0,         before,
                     limit};
   if (out.start != no_offset) {
-    value_list values{out.answers};
+    value_list values;
     engine_options options;
     options.max_segments = limit;
     options.memory_refuses = false;
@@ -89,6 +99,7 @@ block_answers solve_block(const std::filesystem::path& file, uint64_t begin, uin
     out.next = run.next;
     out.end = ending_of(run.status);
     out.error = run.error;
+    values.move_to(out.answers);
   }
   if (stamp_of(f.fd, file) != before) fail(file, 0, os::changed_error, "changed while read");
   return out;

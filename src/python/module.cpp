@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <memory>
 #include <utility>
 
 #include "engine/case_columns.h"
@@ -195,7 +196,7 @@ py::dict explain_py(py::handle items, py::handle speedup, py::handle target) {
 #endif
 
 // A block of the file solved as vesqor::solve_block does, as a dict of the Block type: the answers
-// as a numpy float64 array copied once from the library's vector. OSError where the file cannot
+// as a numpy float64 array over the library's vector, which it keeps. OSError where the file cannot
 // be opened or changed while read.
 py::dict solve_block_py(const std::filesystem::path& file, uint64_t begin, uint64_t end,
                         std::optional<uint64_t> start) {
@@ -206,8 +207,10 @@ py::dict solve_block_py(const std::filesystem::path& file, uint64_t begin, uint6
   } catch (const file_error& e) {
     raise_file_error(e);
   }
-  py::array_t<double> answers(static_cast<py::ssize_t>(b.answers.size()));
-  std::copy(b.answers.begin(), b.answers.end(), answers.mutable_data());
+  auto kept = std::make_unique<std::vector<double>>(std::move(b.answers));
+  const py::capsule owner(kept.get(), [](void* v) { delete static_cast<std::vector<double>*>(v); });
+  const std::vector<double>& values = *kept.release();
+  const py::array_t<double> answers(static_cast<py::ssize_t>(values.size()), values.data(), owner);
   const auto offset = [](uint64_t at) -> py::object {
     return at == no_offset ? py::object(py::none()) : py::int_(at);
   };
