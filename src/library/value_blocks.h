@@ -19,10 +19,11 @@ class value_blocks {
   static_assert(std::is_trivially_copyable_v<T>);
 
  public:
-  // 1 MiB: mapped from the system and given back to it when freed, which memory from malloc need
-  // not be (a heap's middle stays with the process), so that the blocks and the array they are
-  // copied into are never all in memory at once.
-  static constexpr size_t block_bytes = size_t{1} << 20;
+  // 2 MiB, a huge page where the system offers them (one fault to map it, not 512): mapped from
+  // the system and given back to it when freed, which memory from malloc need not be (a heap's
+  // middle stays with the process), so that the blocks and the array they are copied into are
+  // never all in memory at once.
+  static constexpr size_t block_bytes = size_t{2} << 20;
   static constexpr size_t block_values = block_bytes / sizeof(T);
 
   void push(const T& v) {
@@ -57,8 +58,9 @@ class value_blocks {
 
   void add_block() {
     blocks_.reserve(blocks_.size() + 1);
-    void* p = os::map_present(block_bytes);
+    void* p = os::map_pages(block_bytes);
     if (p == nullptr) throw std::bad_alloc();
+    os::make_present(p, block_bytes);
     blocks_.emplace_back(p);
     used_ = 0;
   }

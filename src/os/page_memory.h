@@ -10,15 +10,11 @@ namespace vesqor::os {
 // with huge pages asked for where it offers them; null when the system refuses.
 void* map_pages(size_t bytes);
 
-// A block of bytes (a multiple of the page size), zeroed, its pages present at once where the
-// system can; null when the system refuses.
-void* map_present(size_t bytes);
-
 // Makes the whole pages among [first, first + bytes) present at once, where the system can: one
-// call instead of a fault per page. Only a hint.
+// call instead of a fault per page, huge pages where the system offers them. Only a hint.
 void make_present(void* first, size_t bytes);
 
-// Returns a block from map_pages or map_present, or one that mremap(2) moved, of that many bytes.
+// Returns a block from map_pages, or one that mremap(2) moved, of that many bytes.
 void unmap_pages(void* block, size_t bytes);
 
 }  // namespace vesqor::os

@@ -44,7 +44,10 @@ struct double_sink final : value_sink {
 py::array_t<double> array_of(value_blocks<double>& values) {
   py::array_t<double> out(static_cast<py::ssize_t>(values.size()));
   double* to = out.mutable_data();
-  values.drain([&to](const double* first, const double* last) { to = std::copy(first, last, to); });
+  values.drain([&to](const double* first, const double* last) {
+    value_blocks<double>::prefault(to, static_cast<size_t>(last - first));
+    to = std::copy(first, last, to);
+  });
   return out;
 }
 

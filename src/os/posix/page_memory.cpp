@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace vesqor::os {
 
@@ -32,22 +33,22 @@ void* map_pages(size_t bytes) {
   return p;
 }
 
-void* map_present(size_t bytes) {
-  int flags = MAP_PRIVATE | MAP_ANONYMOUS;
-#ifdef MAP_POPULATE
-  flags |= MAP_POPULATE;
-#endif
-  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
-  return p == MAP_FAILED ? nullptr : p;
-}
-
 void make_present([[maybe_unused]] void* first, [[maybe_unused]] size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
-  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(first) + page - 1) / page * page;
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(first) + bytes) / page * page;
+  const auto within = [first, bytes](uintptr_t unit) {
+    return std::pair((reinterpret_cast<uintptr_t>(first) + unit - 1) / unit * unit,
+                     (reinterpret_cast<uintptr_t>(first) + bytes) / unit * unit);
+  };
+#if VESQOR_HAVE_MADV_HUGEPAGE
+  // Whole huge pages among them are mapped as such where the system offers them: one fault each.
+  if (const auto [from, to] = within(huge_page); from < to) {
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+#endif
   // Refused before Linux 5.14: no matter.
-  if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  if (const auto [from, to] = within(static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE))); from < to) {
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  }
 #endif
 }
 

@@ -36,10 +36,6 @@ void* map_pages(size_t bytes) {
   return ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
-void* map_present(size_t bytes) {
-  return ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-}
-
 void make_present(void*, size_t) {}
 
 void unmap_pages(void* block, size_t) {
