@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +197,37 @@ TEST_F(E2E, OutputThatCannotBeWritten) {
       fs::remove(dir_ / "vesqor.out");
     }
   }
+}
+
+// Threads short of address space (ulimit -v) on one large test case: the threads that cannot
+// start, the memory that the solve of a worker is refused, and at last the calling thread's, which
+// leaves the rest to the one-thread loop once every thread's stack is unmapped: the answer of one
+// thread. Skipped under sanitizers and wrappers, whose own memory such a limit would refuse.
+TEST_F(E2E, ThreadsShortOfAddressSpaceAnswerAsOneThread) {
+#if defined(__SANITIZE_ADDRESS__) || defined(VESQOR_TSAN_BUILD)
+  GTEST_SKIP() << "an address-space limit would refuse the sanitizer's own memory";
+#endif
+  if (std::getenv("VESQOR_WRAPPER") != nullptr) GTEST_SKIP() << "run under a wrapper";
+  ASSERT_EQ(vesqor::test::exit_status("cd '" + dir_.string() + "' && '" VESQOR_GEN_BIN
+                                      "' long 1 4 >vesqor.in 2>/dev/null"),
+            0);
+  ASSERT_EQ(run_binary("", ""), 0);
+  const std::string one_thread = vesqor::test::slurp(dir_ / "vesqor.out");
+  ASSERT_EQ(std::count(one_thread.begin(), one_thread.end(), '\n'), 1);
+  const auto under = [&](int kib, const std::string& args) {
+    fs::remove(dir_ / "vesqor.out");
+    const int status = vesqor::test::exit_status("cd '" + dir_.string() + "' && ulimit -v " +
+                                                 std::to_string(kib) + " && '" + VESQOR_BIN +
+                                                 "' " + args + " 2>/dev/null");
+    return status == 0 && vesqor::test::slurp(dir_ / "vesqor.out") == one_thread;
+  };
+  // The least limit one thread answers under, in steps of 4 MB; then 20 MB more, for the room
+  // where the system places things differently from run to run. 256 threads' stacks alone would
+  // take 128 MB.
+  int kib = 16000;
+  while (kib < 400000 && !under(kib, "")) kib += 4000;
+  ASSERT_LT(kib, 400000) << "one thread answers under no limit tried";
+  for (const char* jobs : {"-j 8", "-j 256"}) EXPECT_TRUE(under(kib + 20000, jobs)) << jobs;
 }
 
 // A pipe or a device with -j is read once, in order, with the same answers; the test build cuts

@@ -274,10 +274,12 @@ TEST(Parallel, ThreadsThatCannotStart) {
 struct flaky_answers {
   static inline std::atomic<int> refusals{0};  // refusals left
   static inline std::atomic<bool> calling_thread_too{false};
+  static inline std::atomic<bool> refuse_minus_one{false};  // every answer -1, on every thread
   static inline std::thread::id calling_thread;
   std::string text;
 
   void write_answer(extended v) {
+    if (refuse_minus_one && v == -1) throw std::bad_alloc();
     const bool may_refuse = calling_thread_too || std::this_thread::get_id() != calling_thread;
     if (may_refuse && refusals.fetch_sub(1) > 0) throw std::bad_alloc();
     char line[answer_max];
@@ -285,27 +287,32 @@ struct flaky_answers {
   }
 };
 
-// run_chunks on a file in memory, with flaky_answers and a prepare that may throw.
+// run_chunks on a file in memory, with flaky_answers and a prepare that may throw; left, when
+// given, is where the run left the rest to one thread.
 outcome flaky_run(
     const std::string& input, unsigned threads, const chunking& c,
-    const std::function<void(flaky_answers&)>& prepare = [](flaky_answers&) {}) {
+    const std::function<void(flaky_answers&)>& prepare = [](flaky_answers&) {},
+    uint64_t* left = nullptr) {
   memory_file in;
   fill(in, input);
   flaky_answers::calling_thread = std::this_thread::get_id();
   outcome o{run_status::done, ""};
-  run_chunks<flaky_answers>(in.fd, threads, max_segments, c, prepare,
+  const chunks_left rest = run_chunks<flaky_answers>(in.fd, threads, max_segments, c, prepare,
                             [&](chunk_answers<flaky_answers>& a, const chunk& ch) {
                               if (ch.walk_error != 0) return false;
                               o.text += a.answers.text;
                               o.status = a.status;
                               return a.status == run_status::done;
                             });
+  if (left != nullptr) *left = rest.from;
+  EXPECT_TRUE(left != nullptr || rest.from == UINT64_MAX) << "the run left the rest to one thread";
   return o;
 }
 
 // Memory refused to the workers, a few times or always, in their solves or while their chunks
 // are set up: the same answers, on fewer threads down to the calling thread; refused there too,
-// the test case is refused as on one thread.
+// the rest is left to the one-thread loop from the test case it was refused in, with the answers
+// before it delivered.
 TEST(Parallel, MemoryRefused) {
   for (uint64_t seed = 1; seed <= 30; ++seed) {
     const std::string input = reference::random_file(seed);
@@ -327,12 +334,28 @@ TEST(Parallel, MemoryRefused) {
           << "seed " << seed << ", " << refusals << " in prepare";
     }
   }
-  // Refused on every thread: the first test case with an answer is refused, with none before it.
-  const std::string input = "1 2 3\n10 1\n0 5 1\n" + reference::random_file(1);
-  flaky_answers::calling_thread_too = true;
-  flaky_answers::refusals = 1 << 30;
-  EXPECT_EQ(flaky_run(input, 4, chunking{}), (outcome{run_status::refused, ""}));
-  flaky_answers::refusals = 0;
+  // Refused on every thread: the rest is left from the first test case, with nothing delivered;
+  // refused only the answer of the third test case, left from the start of its chunk, after the
+  // answers before it (with chunks of one test case, the first two's).
+  const std::string two = "1 2 3\n10 1\n0 5 1\n1 2 12\n10 2\n2 4 5\n6 8 3\n";
+  const std::string input = two + "0 1 5\n" + reference::random_file(1);
+  for (const chunking& c : {chunking{}, chunking{8, 8}}) {
+    uint64_t left = 0;
+    flaky_answers::calling_thread_too = true;
+    flaky_answers::refusals = 1 << 30;
+    EXPECT_EQ(flaky_run(input, 4, c, [](flaky_answers&) {}, &left), (outcome{run_status::done, ""}));
+    EXPECT_EQ(left, 0u);
+    flaky_answers::refusals = 0;
+    flaky_answers::refuse_minus_one = true;
+    const outcome part = flaky_run(input, 4, c, [](flaky_answers&) {}, &left);
+    flaky_answers::refuse_minus_one = false;
+    ASSERT_LE(left, two.size());
+    EXPECT_EQ(part.text + one_thread(input.substr(left)).text, one_thread(input).text);
+    if (c.chunk_bytes == 8) {
+      EXPECT_EQ(part.text, one_thread(two).text);
+    }
+  }
+  flaky_answers::calling_thread_too = false;
 }
 
 // A test case larger than a worker's share of the heap limit, but not than the limit, is solved

@@ -106,6 +106,26 @@ engine_outcome solve_range(int in_fd, Sink& out, const engine_options& options) 
   return outcome;
 }
 
+// The rest of a run on several threads that memory cut short on the calling thread alone (left),
+// solved by the one-thread loop once every thread is joined and its memory freed; outcome goes on
+// with its answers.
+template <class Sink>
+void solve_rest(int in_fd, Sink& out, const engine_options& options, const chunks_left& left,
+                engine_outcome& outcome) {
+  if (left.from == UINT64_MAX || !outcome.written) return;
+  int_reader in(in_fd, left.from, left.fault.at, left.fault.error);
+  tally<Sink&> answers{out};
+  try {
+    outcome.status = run_cases(in, answers, options.max_segments);
+  } catch (const std::bad_alloc&) {
+    if (!options.memory_refuses) throw;
+    outcome.status = run_status::refused;
+  }
+  outcome.error = in.error();
+  outcome.answers += answers.count;
+  outcome.bytes_read = in.bytes_read();
+}
+
 // What a run on several threads ends with, told as on one thread: solve_parallel reads an input
 // whose first read fails as empty (done, with that read's errno); here that is the read error it
 // is, with nothing read. bytes is how far the input was read.
@@ -123,7 +143,9 @@ inline engine_outcome solve_chunks(int in_fd, text_sink& out, unsigned threads,
                                    const engine_options& options, std::atomic<uint64_t>& bytes) {
   const parallel_outcome run =
       solve_parallel(in_fd, out.fd(), threads, options.max_segments, options.sizes, &bytes);
-  return told(run, bytes.load());
+  engine_outcome outcome = told(run, bytes.load());
+  solve_rest(in_fd, out, options, run.left, outcome);
+  return outcome;
 }
 
 // One chunk's answers as values, kept until the chunks before it are delivered.
@@ -159,9 +181,10 @@ template <class Sink>
 engine_outcome solve_chunks(int in_fd, Sink& out, unsigned threads, const engine_options& options,
                             std::atomic<uint64_t>& bytes) {
   value_delivery<Sink> deliver{out, bytes};
-  run_chunks<chunk_values>(
+  const chunks_left left = run_chunks<chunk_values>(
       in_fd, threads, options.max_segments, options.sizes, [](chunk_values&) {}, std::ref(deliver));
   deliver.outcome.bytes_read = bytes.load();
+  solve_rest(in_fd, out, options, left, deliver.outcome);
   return deliver.outcome;
 }
 

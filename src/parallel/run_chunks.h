@@ -92,6 +92,15 @@ void solve_chunk(int fd, uint64_t max_segments, const chunk& c, char* buffer, re
   if (c.bytes == nullptr) fault.note(out.bytes_read, out.error);
 }
 
+// Where a run left off short of memory on the calling thread alone, with every thread joined and
+// its memory freed: the rest of the file, from `from` on (a test-case start; UINT64_MAX: nothing
+// is left), is for the one-thread loop to solve, reading no further than the run's first failed
+// read (fault).
+struct chunks_left {
+  uint64_t from = UINT64_MAX;
+  read_fault::where fault{};
+};
+
 // One pass of the pool over the file from `from` on.
 struct chunk_leg {
   uint64_t from = 0;
@@ -117,10 +126,11 @@ class chunk_run {
         deliver_(deliver),
         windows_(std::max(sizes.window_bytes(), int_reader::buffer_size)) {}
 
-  void run(unsigned threads) {
+  chunks_left run(unsigned threads) {
     for (std::optional<chunk_leg> leg = chunk_leg{0, threads, sizes_.guess_ends}; leg;) {
       leg = run_leg(*leg);
     }
+    return {short_at_, fault_.first()};
   }
 
  private:
@@ -157,8 +167,13 @@ class chunk_run {
       chunk_producer<pool_type> producer(fd_, pool, max_segments_, sizes, fault_, leg.from);
       pool.run(workers, [&](unsigned worker) { return produce(s, producer, worker); });
     } catch (const std::bad_alloc&) {
-      // Memory for the run itself: the same chunks again on fewer threads, down to this one.
-      if (s.delivering || workers == 0) throw;
+      // Memory for the run itself: the same chunks again on fewer threads, down to this one, and
+      // then left to the one-thread loop.
+      if (s.delivering) throw;
+      if (workers == 0) {
+        short_at_ = s.resume;
+        return std::nullopt;
+      }
       return chunk_leg{s.resume, workers / 2, leg.guess_ends, true};
     }
     return s.next;
@@ -229,6 +244,8 @@ class chunk_run {
       s.next = chunk_leg{c.from, leg.workers, false};
     } else if (a.short_of_memory && leg.workers != 0) {
       s.next = chunk_leg{c.from, leg.workers / 2, leg.guess_ends, true};
+    } else if (a.short_of_memory) {
+      short_at_ = c.from;
     } else {
       s.resume = a.next_from;
       s.delivering = true;
@@ -246,6 +263,7 @@ class chunk_run {
   const deliver_fn& deliver_;
   block_store windows_;
   read_fault fault_;
+  uint64_t short_at_ = UINT64_MAX;
 };
 
 // Solves the test cases of fd, a regular file, on `threads` workers (at most max_threads), and
@@ -259,14 +277,16 @@ class chunk_run {
 // truly ended. If its solve refutes the guess, its answers are dropped, the chunks found after it
 // are not solved, and a new pool goes on from its start, walking every window from there. A
 // memory allocation that fails in a worker is solved again from its chunk's start on half the
-// threads; a test case larger than a worker's share of the heap limit, under the whole limit while
-// the other workers wait.
+// threads, down to the calling thread alone, and past that left to the caller (chunks_left); a
+// test case larger than a worker's share of the heap limit, under the whole limit while the other
+// workers wait.
 template <class Answers>
-void run_chunks(int fd, unsigned threads, uint64_t max_segments, chunking sizes,
-                const std::function<void(Answers&)>& prepare,
-                const std::function<bool(chunk_answers<Answers>&, const chunk&)>& deliver) {
+chunks_left run_chunks(int fd, unsigned threads, uint64_t max_segments, chunking sizes,
+                       const std::function<void(Answers&)>& prepare,
+                       const std::function<bool(chunk_answers<Answers>&, const chunk&)>& deliver) {
   threads = std::clamp(threads, 1u, max_threads);
-  chunk_run<Answers>(fd, max_segments, sizes.for_workers(threads), prepare, deliver).run(threads);
+  return chunk_run<Answers>(fd, max_segments, sizes.for_workers(threads), prepare, deliver)
+      .run(threads);
 }
 
 }  // namespace vesqor

@@ -13,7 +13,7 @@ parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_
   block_store store;
   line_delivery deliver{out_fd, store, bytes_done};
   try {
-    run_chunks<answer_blocks>(
+    deliver.outcome.left = run_chunks<answer_blocks>(
         in_fd, threads, max_segments, sizes, [&](answer_blocks& a) { a.store = &store; },
         [&](chunk_answers<answer_blocks>& a, const chunk& c) {
           if (c.walk_error == 0) return deliver(a);
@@ -22,7 +22,7 @@ parallel_outcome solve_parallel(int in_fd, int out_fd, unsigned threads, uint64_
           return false;
         });
   } catch (const std::bad_alloc&) {
-    // Short of memory on the calling thread alone: the test case is refused, as on one thread.
+    // Short of memory while a chunk's lines are handed to the writer: the test case is refused.
     deliver.outcome.status = run_status::refused;
   }
   return deliver.outcome;

@@ -1,6 +1,7 @@
 // A thread of vesqor -j's pool, on a small stack, joined when it is destroyed: N of them take N
 // small stacks of address space, not N of the system's default 8 MiB, and none is kept once they
-// end. O(1) to start; tested through tests/parallel_test.cpp.
+// end (the stacks are the pool's own, not cached by the thread library for later threads). O(1) to
+// start; tested through tests/parallel_test.cpp.
 #pragma once
 
 #include <pthread.h>
@@ -13,6 +14,7 @@
 #include <system_error>
 
 #include "extended/x87_guard.h"
+#include "os/thread_stack.h"
 
 namespace vesqor {
 
@@ -44,15 +46,23 @@ class worker_thread {
     if (thread_starts_left.load() > 0) --thread_starts_left;
     pthread_attr_t attr;
     int e = ::pthread_attr_init(&attr);
-    if (e == 0) e = ::pthread_attr_setstacksize(&attr, stack_bytes);
+    stack_ = os::map_thread_stack(stack_bytes);
+    if (e == 0) {
+      e = stack_ != nullptr ? ::pthread_attr_setstack(&attr, stack_, stack_bytes)
+                            : ::pthread_attr_setstacksize(&attr, stack_bytes);
+    }
     if (e == 0) e = ::pthread_create(&id_, &attr, &run, fn_.get());
     ::pthread_attr_destroy(&attr);
-    if (e != 0) throw std::system_error(e, std::generic_category(), "pthread_create");
+    if (e != 0) {
+      if (stack_ != nullptr) os::unmap_thread_stack(stack_, stack_bytes);
+      throw std::system_error(e, std::generic_category(), "pthread_create");
+    }
   }
   worker_thread(const worker_thread&) = delete;
   worker_thread& operator=(const worker_thread&) = delete;
   ~worker_thread() {
     ::pthread_join(id_, nullptr);
+    if (stack_ != nullptr) os::unmap_thread_stack(stack_, stack_bytes);
   }
 
  private:
@@ -65,6 +75,7 @@ class worker_thread {
   }
 
   std::unique_ptr<std::function<void()>> fn_;
+  void* stack_ = nullptr;  // the thread's own stack, unmapped once it is joined
   pthread_t id_{};
 };
 
