@@ -208,17 +208,17 @@ TEST_F(E2E, ThreadsShortOfAddressSpaceAnswerAsOneThread) {
   GTEST_SKIP() << "an address-space limit would refuse the sanitizer's own memory";
 #endif
   if (std::getenv("VESQOR_WRAPPER") != nullptr) GTEST_SKIP() << "run under a wrapper";
-  ASSERT_EQ(vesqor::test::exit_status("cd '" + dir_.string() + "' && '" VESQOR_GEN_BIN
-                                      "' long 1 4 >vesqor.in 2>/dev/null"),
+  ASSERT_EQ(vesqor::test::exit_status("cd '" + dir_.string() +
+                                      "' && '" VESQOR_GEN_BIN "' long 1 4 >vesqor.in 2>/dev/null"),
             0);
   ASSERT_EQ(run_binary("", ""), 0);
   const std::string one_thread = vesqor::test::slurp(dir_ / "vesqor.out");
   ASSERT_EQ(std::count(one_thread.begin(), one_thread.end(), '\n'), 1);
   const auto under = [&](int kib, const std::string& args) {
     fs::remove(dir_ / "vesqor.out");
-    const int status = vesqor::test::exit_status("cd '" + dir_.string() + "' && ulimit -v " +
-                                                 std::to_string(kib) + " && '" + VESQOR_BIN +
-                                                 "' " + args + " 2>/dev/null");
+    const int status =
+        vesqor::test::exit_status("cd '" + dir_.string() + "' && ulimit -v " + std::to_string(kib) +
+                                  " && '" + VESQOR_BIN + "' " + args + " 2>/dev/null");
     return status == 0 && vesqor::test::slurp(dir_ / "vesqor.out") == one_thread;
   };
   // The least limit one thread answers under, in steps of 4 MB; then 20 MB more, for the room
@@ -237,10 +237,10 @@ TEST_F(E2E, PipeInputWithThreads) {
   const std::string answers = example_answer + minus_one + example_answer;
   ASSERT_EQ(::mkfifo((dir_ / "vesqor.in").c_str(), 0600), 0);
   const char* wrapper = std::getenv("VESQOR_WRAPPER");
-  for (const command& c : std::vector<command>{{VESQOR_BIN, ""}, {VESQOR_BIN, "-j 2"},
-                                               {VESQOR_TINY_BIN, "-j 3"}}) {
-    const std::string cmd = "cd '" + dir_.string() + "' && { " + (wrapper ? wrapper : "") +
-                            " '" + c.binary + "' " + c.args + " & printf '" + input +
+  for (const command& c :
+       std::vector<command>{{VESQOR_BIN, ""}, {VESQOR_BIN, "-j 2"}, {VESQOR_TINY_BIN, "-j 3"}}) {
+    const std::string cmd = "cd '" + dir_.string() + "' && { " + (wrapper ? wrapper : "") + " '" +
+                            c.binary + "' " + c.args + " & printf '" + input +
                             "' > vesqor.in; wait $!; }";
     EXPECT_EQ(vesqor::test::exit_status(cmd), 0) << c.binary << ' ' << c.args;
     EXPECT_EQ(vesqor::test::slurp(dir_ / "vesqor.out"), answers) << c.binary << ' ' << c.args;

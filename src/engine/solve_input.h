@@ -66,6 +66,23 @@ struct tally {
   }
 };
 
+// Runs loop(answers) on the calling thread, which reads in and returns how the reading ended,
+// and adds what it did to outcome: its answers, its status, how far in was read.
+template <class Sink, class Loop>
+void on_this_thread(int_reader& in, Sink& out, const engine_options& options,
+                    engine_outcome& outcome, Loop loop) {
+  tally<Sink&> answers{out};
+  try {
+    outcome.status = loop(answers);
+  } catch (const std::bad_alloc&) {
+    if (!options.memory_refuses) throw;
+    outcome.status = run_status::refused;
+  }
+  outcome.error = in.error();
+  outcome.answers += answers.count;
+  outcome.bytes_read = in.bytes_read();
+}
+
 // The calling thread alone.
 template <class Sink>
 engine_outcome solve_one_thread(int in_fd, Sink& out, const engine_options& options,
@@ -73,16 +90,8 @@ engine_outcome solve_one_thread(int in_fd, Sink& out, const engine_options& opti
   engine_outcome outcome;
   counting_source source(in_fd, bytes);
   int_reader in(source);
-  tally<Sink&> answers{out};
-  try {
-    outcome.status = run_cases(in, answers, options.max_segments);
-  } catch (const std::bad_alloc&) {
-    if (!options.memory_refuses) throw;
-    outcome.status = run_status::refused;
-  }
-  outcome.error = in.error();
-  outcome.answers = answers.count;
-  outcome.bytes_read = in.bytes_read();
+  on_this_thread(in, out, options, outcome,
+                 [&](auto& answers) { return run_cases(in, answers, options.max_segments); });
   return outcome;
 }
 
@@ -91,18 +100,11 @@ template <class Sink>
 engine_outcome solve_range(int in_fd, Sink& out, const engine_options& options) {
   engine_outcome outcome;
   int_reader in(in_fd, options.begin, UINT64_MAX, 0);
-  tally<Sink&> answers{out};
-  try {
+  on_this_thread(in, out, options, outcome, [&](auto& answers) {
     const block_run run = run_block(in, options.end, options.max_segments, answers);
-    outcome.status = run.status;
     outcome.next = run.next;
-  } catch (const std::bad_alloc&) {
-    if (!options.memory_refuses) throw;
-    outcome.status = run_status::refused;
-  }
-  outcome.error = in.error();
-  outcome.answers = answers.count;
-  outcome.bytes_read = in.bytes_read();
+    return run.status;
+  });
   return outcome;
 }
 
@@ -114,16 +116,8 @@ void solve_rest(int in_fd, Sink& out, const engine_options& options, const chunk
                 engine_outcome& outcome) {
   if (left.from == UINT64_MAX || !outcome.written) return;
   int_reader in(in_fd, left.from, left.fault.at, left.fault.error);
-  tally<Sink&> answers{out};
-  try {
-    outcome.status = run_cases(in, answers, options.max_segments);
-  } catch (const std::bad_alloc&) {
-    if (!options.memory_refuses) throw;
-    outcome.status = run_status::refused;
-  }
-  outcome.error = in.error();
-  outcome.answers += answers.count;
-  outcome.bytes_read = in.bytes_read();
+  on_this_thread(in, out, options, outcome,
+                 [&](auto& answers) { return run_cases(in, answers, options.max_segments); });
 }
 
 // What a run on several threads ends with, told as on one thread: solve_parallel reads an input
