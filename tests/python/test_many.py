@@ -56,7 +56,7 @@ def test_solve_many_called_while_it_reads_its_cases() -> None:
     """A speed-up whose __index__ calls solve_many itself: each call keeps its own test cases."""
     cases = random_cases(23, 200)
     expected = np.array([vesqor.solve(*c) for c in cases])
-    inner: list[np.ndarray] = []
+    inner: list[Any] = []
 
     class Speedup:
         def __init__(self, k: int) -> None:
@@ -66,7 +66,8 @@ def test_solve_many_called_while_it_reads_its_cases() -> None:
             inner.append(vesqor.solve_many(cases[:50]))
             return self.k
 
-    given = [(items, Speedup(k) if i % 40 == 7 else k, t) for i, (items, k, t) in enumerate(cases)]
+    given: list[Any] = [(items, Speedup(k) if i % 40 == 7 else k, t)
+                        for i, (items, k, t) in enumerate(cases)]
     assert same_answers(vesqor.solve_many(given), expected)
     assert len(inner) == 5 and all(same_answers(a, expected[:50]) for a in inner)
 
