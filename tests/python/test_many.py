@@ -189,9 +189,10 @@ def test_solve_many_errors(cases: Any, error: type[Exception], message: str) -> 
 
 def test_solve_arrays_releases_the_gil() -> None:
     # As test_vesqor.test_solving_releases_the_gil: this thread runs Python code in the middle
-    # half of a long solve_arrays call made by another.
+    # half of a long solve_arrays call made by another (about 0.3 s on an idle machine; at least
+    # 0.1 s is needed to see a middle half).
     rng = np.random.default_rng(4)
-    n = 300_000
+    n = 1_200_000
     case_items = rng.integers(1, 4, n)
     item_segments = rng.integers(0, 4, int(case_items.sum()))
     total = int(item_segments.sum())
