@@ -114,7 +114,7 @@ engine_outcome solve_range(int in_fd, Sink& out, const engine_options& options) 
 template <class Sink>
 void solve_rest(int in_fd, Sink& out, const engine_options& options, const chunks_left& left,
                 engine_outcome& outcome) {
-  if (left.from == UINT64_MAX || !outcome.written) return;
+  if (left.from == UINT64_MAX || !outcome.written || outcome.status != run_status::done) return;
   int_reader in(in_fd, left.from, left.fault.at, left.fault.error);
   on_this_thread(in, out, options, outcome,
                  [&](auto& answers) { return run_cases(in, answers, options.max_segments); });
